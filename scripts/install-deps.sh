@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests or runs with.
+# Idempotent: does nothing when all of them are already present.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config git ccache
+    libbullet-dev
+    libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
+    libopenal-dev
+    libsqlite3-dev
+    libcurl4-openssl-dev libpugixml-dev
+    nlohmann-json3-dev libcpp-httplib-dev
+    fonts-dejavu-core
+    xvfb xauth libgl1-mesa-dri mesa-utils
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    ca-certificates
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

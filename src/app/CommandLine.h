@@ -1,0 +1,44 @@
+// The game's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wf::app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string dataDir;
+    std::string assetsDir;
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    double quitAfter = 0.0;  // game seconds; 0 = run until quit
+    int autoplayRuns = 0;
+    std::string reportFile;
+    std::string screenshotDir;
+    double screenshotEvery = 0.0;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string adSimFile;
+    std::string commonConfigUrl;
+    std::string promoUrl;
+    bool offline = false;
+    std::string dumpAdConfigFile;
+    std::string checkConfigFile;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the arguments are valid
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+std::string usage();
+std::string versionText();
+
+}  // namespace wf::app

@@ -1,0 +1,326 @@
+// Scene objects, transforms and components.
+//
+// Lifecycle of a component, in order: awake (created; deferred until its object is first active
+// in the hierarchy), onEnable, start (before its first step or frame), fixedUpdate (per physics
+// step), contact and trigger callbacks, update (per frame), lateUpdate (after all updates),
+// onDisable, onDestroy. Destruction waits for the end of the frame unless asked for at once;
+// references read empty from the moment destruction begins.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace wf {
+
+class GameObject;
+class Component;
+class Scene;
+class Engine;
+class Collider;
+struct Collision;
+struct RoutineHandle;
+class Routine;
+
+// ---- transform -------------------------------------------------------------------------------
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    Transform* parent() const { return parent_; }
+    // worldPositionStays: keep the world pose (true) or the local pose (false).
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    Transform* child(size_t i) const { return children_[i]; }
+    const std::vector<Transform*>& children() const { return children_; }
+    // Child by name, or by path "A/B/C" below this transform (inactive children included).
+    Transform* find(std::string_view path) const;
+    Transform* root();
+    bool isChildOf(const Transform* ancestor) const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalScale(Vec3 s);
+    void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+    void setPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
+    void translate(Vec3 delta, bool worldSpace = false);
+    void rotate(Vec3 eulerDegrees, bool worldSpace = false);
+    void lookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::up());
+
+    const Mat4& localToWorld() const;
+    // Bumped whenever this transform or an ancestor moves; lets caches (physics, render) skip
+    // unchanged objects.
+    uint32_t version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void markDirty();
+    void updateWorld() const;
+
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_ = Vec3::one();
+    mutable Mat4 localToWorld_;
+    uint32_t version_ = 0;
+};
+
+// ---- component -------------------------------------------------------------------------------
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    bool isActiveAndEnabled() const;
+
+    // Registered type name, the name data files use.
+    virtual const char* typeName() const = 0;
+    virtual void visitFields(FieldVisitor&) {}
+
+    template <typename T>
+    T* getComponent() const;
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInParent() const;
+
+    // Timed steps and routines owned by this component: they stop when it is destroyed.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(const RoutineHandle& h);
+    void stopAllRoutines();
+    // Calls fn after `seconds` of game time (unscaled when asked); returns a handle to cancel.
+    RoutineHandle invoke(std::function<void()> fn, float seconds, bool unscaled = false);
+    void cancelInvokes();
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+
+    // Called right after the object is copied from a template, before awake, so components
+    // can copy state that is not a declared field.
+    virtual void copyFrom(const Component&) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // onEnable called, onDisable not yet
+    int slot_ = -1;      // index in the engine's live list
+};
+
+// Components declare their registered name with this macro.
+#define WF_COMPONENT(ClassName)                                 \
+public:                                                         \
+    static constexpr const char* kTypeName = #ClassName;        \
+    const char* typeName() const override { return kTypeName; } \
+                                                                \
+private:
+
+// ---- game object -----------------------------------------------------------------------------
+
+class GameObject final : public Object {
+public:
+    // Creates an object in the active scene (or under `parent`, in the parent's scene).
+    static GameObject* create(std::string name = "GameObject", Transform* parent = nullptr);
+    // Creates an object in a given scene (the template store, a scene being built).
+    static GameObject* createIn(Scene& scene, std::string name, Transform* parent = nullptr);
+    // Deep copy of `original` and its children with every component; each copy runs its own
+    // creation steps. References inside the copied hierarchy point at the copies.
+    static GameObject* instantiate(const GameObject& original, Transform* parent = nullptr);
+    static GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                                   Transform* parent = nullptr);
+
+    // Destroy at the end of the frame (or after `delay` seconds of game time).
+    static void destroy(Object* o, float delay = 0.0f);
+    // Destroy at once (onDisable/onDestroy run now, memory freed at the end of the frame).
+    static void destroyImmediate(Object* o);
+    static void dontDestroyOnLoad(GameObject* o);
+
+    // Finds an active object by name, or by path "A/B" (from a root when it starts with '/').
+    static GameObject* find(std::string_view pathOrName);
+    static GameObject* findWithTag(std::string_view tag);
+    static std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
+
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = l; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+    // Path from the root, "Root/Child/Leaf".
+    std::string path() const;
+
+    template <typename T, typename... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    // Adds an already made component (the data loader uses this with registry factories).
+    Component* addComponent(std::unique_ptr<Component> c, bool runLifecycle = true);
+
+    template <typename T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (!c->isDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    void getComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (!c->isDestroyed())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (Transform* ch : transform_.children())
+            if (auto* t = ch->gameObject().getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        getComponents(out);
+        for (Transform* ch : transform_.children())
+            ch->gameObject().getComponentsInChildren(out, includeInactive);
+    }
+    template <typename T>
+    T* getComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject().getComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // The object belongs to a template store: its components run no lifecycle.
+    bool isTemplate() const;
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+    GameObject(std::string name, Scene* scene);
+    void attach(std::unique_ptr<Component> c);
+    void propagateActive(bool wasActive);
+    void activateComponents();
+    void deactivateComponents();
+    void beginDestroy();
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    Scene* scene_ = nullptr;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+template <typename T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return owner_->getComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}
+
+// Makes an empty component by registered type name; used when templates are copied. The
+// component registry installs it.
+std::function<std::unique_ptr<Component>(const char* typeName)>& componentFactory();
+
+// ---- layers and tags -------------------------------------------------------------------------
+
+namespace layers {
+// Index of a named layer, -1 for an empty or unknown name.
+int nameToLayer(std::string_view name);
+// Name of a layer index, empty when unnamed or out of 0..31.
+std::string layerToName(int layer);
+void setNames(const std::vector<std::string>& names32);
+bool tagDefined(std::string_view tag);
+void setTags(const std::vector<std::string>& tags);
+}  // namespace layers
+
+}  // namespace wf

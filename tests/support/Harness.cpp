@@ -1,0 +1,52 @@
+#include "Harness.h"
+
+#include <atomic>
+#include <random>
+#include <unistd.h>
+
+namespace wf::test {
+
+TempDir::TempDir(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto p = base / (prefix + "-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++) + "-" + std::to_string(rd() % 100000));
+        std::error_code ec;
+        if (std::filesystem::create_directories(p, ec)) {
+            path_ = p;
+            break;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+Harness::Harness(HarnessOptions options) : dataDir_("wf-data"), dataDirStr_(dataDir_.str()) {
+    if (options.captureLog) capture_ = std::make_unique<log::Capture>();
+    else capture_ = std::make_unique<log::Capture>();
+    EngineConfig cfg;
+    cfg.headless = true;
+    cfg.fixedFrameTime = options.frameTime;
+    cfg.seed = options.seed;
+    cfg.dataDir = dataDirStr_;
+    cfg.assetsDir = options.assetsDir.empty() ? std::string(WF_TEST_ASSETS_DIR) : options.assetsDir;
+    engine_ = std::make_unique<Engine>(cfg);
+}
+
+Harness::~Harness() {
+    engine_.reset();
+    capture_.reset();
+}
+
+void Harness::loadBuiltScene(const std::string& name, SceneBuilder builder) {
+    scenes::registerBuilder(name, std::move(builder));
+    scenes::loadScene(name);
+    engine_->runFrames(1);
+}
+
+}  // namespace wf::test
