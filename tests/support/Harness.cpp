@@ -1,5 +1,11 @@
 #include "Harness.h"
 
+#include "platform/data/Assets.h"
+#include "platform/data/Project.h"
+#include "platform/data/Registry.h"
+#include "platform/data/SceneFile.h"
+#include "platform/prefs/Prefs.h"
+
 #include <atomic>
 #include <random>
 #include <unistd.h>
@@ -27,8 +33,8 @@ TempDir::~TempDir() {
 }
 
 Harness::Harness(HarnessOptions options) : dataDir_("wf-data"), dataDirStr_(dataDir_.str()) {
-    if (options.captureLog) capture_ = std::make_unique<log::Capture>();
-    else capture_ = std::make_unique<log::Capture>();
+    capture_ = std::make_unique<log::Capture>();
+    capture_->setEcho(!options.captureLog);
     EngineConfig cfg;
     cfg.headless = true;
     cfg.fixedFrameTime = options.frameTime;
@@ -36,10 +42,20 @@ Harness::Harness(HarnessOptions options) : dataDir_("wf-data"), dataDirStr_(data
     cfg.dataDir = dataDirStr_;
     cfg.assetsDir = options.assetsDir.empty() ? std::string(WF_TEST_ASSETS_DIR) : options.assetsDir;
     engine_ = std::make_unique<Engine>(cfg);
+    // The same data set-up as the game: assets, project tables, component registry, store.
+    assets::clearCache();
+    assets::setRoot(cfg.assetsDir);
+    ProjectSettings p = ProjectSettings::load(cfg.assetsDir);
+    p.apply();
+    setProject(p);
+    registry::install();
+    scenes::setFileLoader(scenefile::loadSceneByName);
+    prefs::open(dataDirStr_);
 }
 
 Harness::~Harness() {
     engine_.reset();
+    prefs::close();
     capture_.reset();
 }
 

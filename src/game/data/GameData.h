@@ -1,0 +1,6 @@
+// Registers the game data asset types with the asset store.
+#pragma once
+
+namespace wf {
+void registerGameDataTypes();
+}

@@ -1,0 +1,204 @@
+#include "platform/data/FieldJson.h"
+
+#include <cstring>
+#include <map>
+
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/SceneFile.h"
+
+namespace wf {
+namespace {
+
+bool readFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    out = j.get<float>();
+    return std::isfinite(out);
+}
+
+bool readVec(const nlohmann::json& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!readFloat(j[i], out[i])) return false;
+    return true;
+}
+
+bool readColor(const nlohmann::json& j, Color& c) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        char* end = nullptr;
+        unsigned long v = std::strtoul(s.c_str() + 1, &end, 16);
+        if (!end || *end) return false;
+        c = Color::hex(static_cast<uint32_t>(v), s.size() == 9);
+        return true;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float v[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!readFloat(j[i], v[i])) return false;
+        c = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    return false;
+}
+
+class ApplyVisitor : public FieldVisitor {
+public:
+    ApplyVisitor(FieldJsonReader& r, const nlohmann::json& fields, const std::string& context)
+        : reader_(r), fields_(fields), context_(context) {}
+    void visit(const char* name, const FieldRef& ref) override {
+        auto it = fields_.find(name);
+        if (it == fields_.end()) return;
+        seen_.push_back(name);
+        reader_.assign(ref, *it, context_ + "." + name);
+    }
+    const std::vector<std::string>& seen() const { return seen_; }
+
+private:
+    FieldJsonReader& reader_;
+    const nlohmann::json& fields_;
+    const std::string& context_;
+    std::vector<std::string> seen_;
+};
+
+}  // namespace
+
+Object* pickRefTarget(GameObject* target, bool (*accepts)(Object*), const std::string& typeName) {
+    if (!target) return nullptr;
+    if (typeName.empty() && accepts(target)) return target;
+    for (auto& c : target->components()) {
+        if (!typeName.empty() && typeName != c->typeName()) continue;
+        if (accepts(c.get())) return c.get();
+    }
+    return nullptr;
+}
+
+Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*), const std::string& context) {
+    std::string body = ref.substr(std::strlen("template:"));
+    std::string type;
+    if (auto hash = body.find('#'); hash != std::string::npos) {
+        type = body.substr(hash + 1);
+        body = body.substr(0, hash);
+    }
+    GameObject* t = scenefile::templateObject(body);
+    if (!t) return nullptr;
+    Object* o = pickRefTarget(t, accepts, type);
+    if (!o) log::error(context + ": template " + body + " has nothing of the field's type");
+    return o;
+}
+
+void FieldJsonReader::applyWith(const nlohmann::json& fields, const std::string& context,
+                                const std::function<void(FieldVisitor&)>& visit) {
+    if (!fields.is_object()) {
+        log::error(source_ + ": " + context + ": fields must be an object");
+        return;
+    }
+    ApplyVisitor v(*this, fields, context);
+    visit(v);
+    for (auto& [k, val] : fields.items()) {
+        if (std::find(v.seen().begin(), v.seen().end(), k) == v.seen().end())
+            log::error(source_ + ": " + context + " has no field '" + k + "'");
+    }
+}
+
+void FieldJsonReader::apply(const nlohmann::json& fields, Component& c) {
+    applyWith(fields, c.gameObject().name() + "/" + c.typeName(),
+              [&](FieldVisitor& v) { c.visitFields(v); });
+}
+
+void FieldJsonReader::apply(const nlohmann::json& fields, Asset& a) {
+    applyWith(fields, a.assetPath().empty() ? std::string("asset") : a.assetPath(),
+              [&](FieldVisitor& v) { a.visitFields(v); });
+}
+
+bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const std::string& ctx) {
+    bool ok = true;
+    switch (ref.kind) {
+        case FieldKind::Bool:
+            if (j.is_boolean()) *static_cast<bool*>(ref.ptr) = j.get<bool>();
+            else if (j.is_number_integer()) *static_cast<bool*>(ref.ptr) = j.get<int>() != 0;
+            else ok = false;
+            break;
+        case FieldKind::Int:
+            if (j.is_number_integer()) *static_cast<int*>(ref.ptr) = j.get<int>();
+            else if (j.is_number()) *static_cast<int*>(ref.ptr) = static_cast<int>(j.get<double>());
+            else ok = false;
+            break;
+        case FieldKind::Float: ok = readFloat(j, *static_cast<float*>(ref.ptr)); break;
+        case FieldKind::String:
+            if (j.is_string()) *static_cast<std::string*>(ref.ptr) = j.get<std::string>();
+            else ok = false;
+            break;
+        case FieldKind::Vec2: ok = readVec(j, &static_cast<Vec2*>(ref.ptr)->x, 2); break;
+        case FieldKind::Vec3: ok = readVec(j, &static_cast<Vec3*>(ref.ptr)->x, 3); break;
+        case FieldKind::Quat: {
+            Vec3 e;
+            ok = readVec(j, &e.x, 3);
+            if (ok) *static_cast<Quat*>(ref.ptr) = Quat::euler(e);
+            break;
+        }
+        case FieldKind::Color: ok = readColor(j, *static_cast<Color*>(ref.ptr)); break;
+        case FieldKind::Ref: {
+            auto* field = static_cast<RefBase*>(ref.ptr);
+            if (j.is_null()) {
+                field->reset();
+                break;
+            }
+            if (!j.is_string()) {
+                ok = false;
+                break;
+            }
+            std::string text = j.get<std::string>();
+            if (text.rfind("template:", 0) == 0) {
+                field->reset(resolveTemplateRef(text, ref.acceptsObject, source_ + ": " + ctx));
+            } else if (resolver_) {
+                resolver_->resolveLater(field, ref.acceptsObject, text, source_ + ": " + ctx);
+            } else {
+                log::error(source_ + ": " + ctx + ": object references need a scene; got '" + text + "'");
+            }
+            break;
+        }
+        case FieldKind::Asset: {
+            if (j.is_null()) {
+                ref.assignAsset(ref.ptr, nullptr);
+                break;
+            }
+            if (!j.is_string()) {
+                ok = false;
+                break;
+            }
+            std::string path = j.get<std::string>();
+            auto a = assets::load(path);
+            if (!a) {
+                log::error(source_ + ": " + ctx + ": asset '" + path + "' not found");
+            } else if (!ref.assignAsset(ref.ptr, a)) {
+                log::error(source_ + ": " + ctx + ": asset '" + path + "' is of another type");
+            }
+            break;
+        }
+        case FieldKind::Struct: {
+            if (!j.is_object()) {
+                ok = false;
+                break;
+            }
+            applyWith(j, ctx, [&](FieldVisitor& v) { ref.visitStruct(ref.ptr, v); });
+            break;
+        }
+        case FieldKind::List: {
+            if (!j.is_array()) {
+                ok = false;
+                break;
+            }
+            ref.listResize(ref.ptr, j.size());
+            for (size_t i = 0; i < j.size(); ++i)
+                assign(ref.listElement(ref.ptr, i), j[i], ctx + "[" + std::to_string(i) + "]");
+            break;
+        }
+    }
+    if (!ok) log::error(source_ + ": " + ctx + ": value " + j.dump() + " does not fit the field");
+    return ok;
+}
+
+}  // namespace wf

@@ -1,0 +1,43 @@
+// Internal: applies JSON values to declared fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Fields.h"
+#include "platform/core/Object.h"
+
+namespace wf {
+
+// Resolves an object reference text once every object of a file exists.
+class RefResolver {
+public:
+    virtual ~RefResolver() = default;
+    virtual void resolveLater(RefBase* field, bool (*accepts)(Object*), std::string ref,
+                              std::string context) = 0;
+};
+
+// Picks the object, or the first of its components the field accepts ("#Type" narrows it).
+Object* pickRefTarget(GameObject* target, bool (*accepts)(Object*), const std::string& typeName);
+// "template:Path#Type" resolved now; nullptr (logged) when it cannot be.
+Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*), const std::string& context);
+
+class FieldJsonReader {
+public:
+    FieldJsonReader(std::string source, RefResolver* resolver)
+        : source_(std::move(source)), resolver_(resolver) {}
+    // Applies every member of `fields` to the matching declared field; unknown names are logged.
+    void apply(const nlohmann::json& fields, Component& c);
+    void apply(const nlohmann::json& fields, Asset& a);
+    void applyWith(const nlohmann::json& fields, const std::string& context,
+                   const std::function<void(FieldVisitor&)>& visit);
+    bool assign(const FieldRef& ref, const nlohmann::json& value, const std::string& context);
+
+private:
+    std::string source_;
+    RefResolver* resolver_;
+};
+
+}  // namespace wf

@@ -1,0 +1,286 @@
+#include "platform/data/SceneFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/FieldJson.h"
+#include "platform/data/Registry.h"
+
+namespace wf::scenefile {
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Transform* findBelow(Transform& from, std::string_view path) { return from.find(path); }
+
+class FileBuild : public RefResolver {
+public:
+    FileBuild(Scene& scene, std::string source) : scene_(scene), source_(std::move(source)), reader_(source_, this) {}
+
+    void resolveLater(RefBase* field, bool (*accepts)(Object*), std::string ref,
+                      std::string context) override {
+        pending_.push_back({field, accepts, std::move(ref), std::move(context)});
+    }
+
+    GameObject* build(const json& o, Transform* parent) {
+        if (!o.is_object()) {
+            log::error(source_ + ": an object entry is not a JSON object");
+            return nullptr;
+        }
+        std::string name = o.value("name", std::string("GameObject"));
+        GameObject* g = nullptr;
+        if (o.contains("template")) {
+            std::string tpath = o["template"].is_string() ? o["template"].get<std::string>() : "";
+            GameObject* t = templateObject(tpath);
+            if (t) {
+                g = GameObject::instantiate(*t, parent);
+                if (!parent && g->scene() != &scene_) Engine::get().moveToScene(g, &scene_);
+                if (o.contains("name")) g->setName(name);
+            } else {
+                log::error(source_ + ": " + name + ": template '" + tpath + "' not found; an empty object stands in");
+            }
+        }
+        if (!g) g = GameObject::createIn(scene_, name, parent);
+        if (o.contains("tag") && o["tag"].is_string()) g->setTag(o["tag"].get<std::string>());
+        if (o.contains("layer")) {
+            const json& l = o["layer"];
+            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
+                g->setLayer(l.get<int>());
+            } else if (l.is_string()) {
+                int idx = layers::nameToLayer(l.get<std::string>());
+                if (idx < 0) log::error(source_ + ": " + name + ": unknown layer '" + l.get<std::string>() + "'");
+                else g->setLayer(idx);
+            }
+        }
+        Transform& t = g->transform();
+        Vec3 v;
+        if (readVec3(o, "position", v)) t.setLocalPosition(v);
+        if (readVec3(o, "rotation", v)) t.setLocalRotation(Quat::euler(v));
+        if (readVec3(o, "scale", v)) t.setLocalScale(v);
+        if (o.contains("components")) {
+            if (!o["components"].is_array()) {
+                log::error(source_ + ": " + name + ": components must be an array");
+            } else {
+                for (const json& c : o["components"]) addComponent(*g, c);
+            }
+        }
+        if (o.contains("children")) {
+            if (o["children"].is_array()) {
+                for (const json& ch : o["children"]) build(ch, &t);
+            } else {
+                log::error(source_ + ": " + name + ": children must be an array");
+            }
+        }
+        if (o.contains("active") && o["active"].is_boolean()) g->setActive(o["active"].get<bool>());
+        return g;
+    }
+
+    void resolveAll(const std::vector<GameObject*>& roots) {
+        for (auto& p : pending_) {
+            std::string path = p.ref;
+            std::string type;
+            if (auto hash = path.find('#'); hash != std::string::npos) {
+                type = path.substr(hash + 1);
+                path = path.substr(0, hash);
+            }
+            GameObject* target = locate(roots, path);
+            if (!target) {
+                log::error(p.context + ": no object at '" + p.ref + "'");
+                continue;
+            }
+            Object* o = pickRefTarget(target, p.accepts, type);
+            if (!o) {
+                log::error(p.context + ": '" + p.ref + "' has nothing of the field's type");
+                continue;
+            }
+            p.field->reset(o);
+        }
+        pending_.clear();
+    }
+
+private:
+    struct Pending {
+        RefBase* field;
+        bool (*accepts)(Object*);
+        std::string ref;
+        std::string context;
+    };
+
+    static bool readVec3(const json& o, const char* key, Vec3& out) {
+        if (!o.contains(key)) return false;
+        const json& a = o[key];
+        if (!a.is_array() || a.size() != 3) return false;
+        for (int i = 0; i < 3; ++i) {
+            if (!a[i].is_number()) return false;
+            out[i] = a[i].get<float>();
+        }
+        return out.isFinite();
+    }
+
+    void addComponent(GameObject& g, const json& c) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            log::error(source_ + ": " + g.name() + ": a component entry needs a \"type\"");
+            return;
+        }
+        std::string type = c["type"].get<std::string>();
+        Component* comp = nullptr;
+        // A copy of a template may already carry the component: then the entry overrides it.
+        for (auto& existing : g.components())
+            if (type == existing->typeName()) comp = existing.get();
+        if (!comp) {
+            auto made = registry::create(type);
+            if (!made) {
+                log::error(source_ + ": " + g.name() + ": unknown component type '" + type + "'");
+                return;
+            }
+            comp = g.addComponent(std::move(made));
+        }
+        if (c.contains("enabled") && c["enabled"].is_boolean()) comp->setEnabled(c["enabled"].get<bool>());
+        if (c.contains("fields")) reader_.apply(c["fields"], *comp);
+    }
+
+    GameObject* locate(const std::vector<GameObject*>& roots, std::string path) {
+        if (path.empty()) return nullptr;
+        if (path == ".") return roots.empty() ? nullptr : roots.front();
+        if (path.rfind("./", 0) == 0) {
+            if (roots.empty()) return nullptr;
+            Transform* t = findBelow(roots.front()->transform(), path.substr(2));
+            return t ? &t->gameObject() : nullptr;
+        }
+        if (path[0] == '/') path.erase(0, 1);
+        std::string first = path.substr(0, path.find('/'));
+        std::string rest = path.find('/') == std::string::npos ? "" : path.substr(path.find('/') + 1);
+        auto tryRoots = [&](const std::vector<GameObject*>& rs) -> GameObject* {
+            for (GameObject* r : rs) {
+                if (r->isDestroyed() || r->name() != first) continue;
+                Transform* t = rest.empty() ? &r->transform() : findBelow(r->transform(), rest);
+                if (t) return &t->gameObject();
+            }
+            return nullptr;
+        };
+        if (GameObject* g = tryRoots(roots)) return g;
+        if (GameObject* g = tryRoots(scene_.rootObjects())) return g;
+        return tryRoots(Engine::get().keepAliveScene().rootObjects());
+    }
+
+    Scene& scene_;
+    std::string source_;
+    FieldJsonReader reader_;
+    std::vector<Pending> pending_;
+};
+
+struct TemplateCache {
+    std::map<std::string, Ref<GameObject>> byPath;
+    const Engine* engine = nullptr;
+};
+TemplateCache& templates() {
+    static TemplateCache c;
+    return c;
+}
+
+}  // namespace
+
+std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene, const std::string& source) {
+    std::vector<GameObject*> roots;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        log::error(source + ": not valid JSON");
+        return roots;
+    }
+    const json* objects = nullptr;
+    if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
+        objects = &doc["objects"];
+    } else if (doc.is_object() && doc.contains("name")) {
+        json arr = json::array({doc});
+        doc = json{{"objects", arr}};
+        objects = &doc["objects"];
+    } else {
+        log::error(source + ": expected an object with an \"objects\" array");
+        return roots;
+    }
+    FileBuild b(scene, source);
+    Engine& e = Engine::get();
+    e.holdLifecycle();
+    for (const json& o : *objects)
+        if (GameObject* g = b.build(o, nullptr)) roots.push_back(g);
+    b.resolveAll(roots);
+    e.releaseLifecycle();
+    return roots;
+}
+
+bool buildFromFile(const std::string& file, Scene& scene) {
+    auto text = readFile(file);
+    if (!text) {
+        log::error("scene file " + file + " cannot be read");
+        return false;
+    }
+    return !buildFromText(*text, scene, file).empty();
+}
+
+bool loadSceneByName(Scene& scene, std::string_view name) {
+    if (name.find("..") != std::string_view::npos || name.find('/') != std::string_view::npos) {
+        log::error("scenes: refused scene name " + std::string(name));
+        return false;
+    }
+    auto file = (std::filesystem::path(assets::root()) / "scenes" / (std::string(name) + ".json")).string();
+    return buildFromFile(file, scene);
+}
+
+GameObject* templateObject(const std::string& path) {
+    TemplateCache& c = templates();
+    Engine& e = Engine::get();
+    if (c.engine != &e) {
+        c.byPath.clear();
+        c.engine = &e;
+    }
+    if (auto it = c.byPath.find(path); it != c.byPath.end() && it->second) return it->second.get();
+    if (path.empty() || path.find("..") != std::string::npos || path[0] == '/') {
+        log::error("templates: refused template path '" + path + "'");
+        return nullptr;
+    }
+    auto file = (std::filesystem::path(assets::root()) / "templates" / (path + ".json")).string();
+    auto text = readFile(file);
+    if (!text) {
+        log::error("templates: " + file + " cannot be read");
+        return nullptr;
+    }
+    auto roots = buildFromText(*text, e.templateScene(), file);
+    if (roots.empty()) return nullptr;
+    c.byPath[path] = roots.front();
+    return roots.front();
+}
+
+void clearTemplates() { templates().byPath.clear(); }
+
+bool applyFieldsJson(std::string_view text, Component& target) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return false;
+    FieldJsonReader r("fields", nullptr);
+    r.apply(j, target);
+    return true;
+}
+
+bool applyFieldsJson(std::string_view text, Asset& target) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return false;
+    FieldJsonReader r("fields", nullptr);
+    r.apply(j, target);
+    return true;
+}
+
+}  // namespace wf::scenefile
