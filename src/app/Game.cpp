@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Runtime.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/data/Project.h"
+#include "platform/prefs/Prefs.h"
 
 namespace wf::app {
 
@@ -30,15 +33,17 @@ int runGame(const Options& o) {
         log::error("cannot create the data directory " + cfg.dataDir + ": " + ec.message());
         return 1;
     }
+    if (!std::filesystem::is_directory(cfg.assetsDir)) {
+        log::error("the assets folder " + cfg.assetsDir + " does not exist (use --assets DIR)");
+        return 1;
+    }
     Engine engine(cfg);
-    scenes::setBuildList({"Start"});
-    scenes::registerBuilder("Start", [](Scene&) {
-        GameObject::create("Main Camera");
-        return true;
-    });
-    scenes::loadScene(0);
+    Runtime runtime(engine, o);
+    runtime.start();
     engine.run(o.quitAfter);
-    return 0;
+    int code = runtime.finish();
+    prefs::close();
+    return code;
 }
 
 }  // namespace wf::app

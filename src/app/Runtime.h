@@ -1,0 +1,28 @@
+// Everything a running game needs around the engine: project tables, asset store, component
+// registry, preference store, the platform systems (window or headless), and the first scene.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "platform/core/Engine.h"
+
+namespace wf::app {
+
+class Runtime {
+public:
+    Runtime(Engine& engine, const Options& options);
+    ~Runtime();
+    // Loads the first scene of the build.
+    void start();
+    // Work at exit (reports, dumps); returns the exit code.
+    int finish();
+
+private:
+    Engine& engine_;
+    Options options_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+};
+
+}  // namespace wf::app

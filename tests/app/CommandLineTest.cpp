@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using namespace wf::app;
+
+TEST(CommandLine, ValidOptionsAreRead) {
+    auto r = parseCommandLine({"--headless", "--seed", "7", "--quit-after", "2.5", "--data-dir", "/d",
+                               "--window", "1920x1080", "--autoplay", "3", "--report", "r.json",
+                               "--offline"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.seed, 7u);
+    EXPECT_DOUBLE_EQ(r.options.quitAfter, 2.5);
+    EXPECT_EQ(r.options.dataDir, "/d");
+    EXPECT_EQ(r.options.windowWidth, 1920);
+    EXPECT_EQ(r.options.windowHeight, 1080);
+    EXPECT_EQ(r.options.autoplayRuns, 3);
+    EXPECT_TRUE(r.options.offline);
+}
+
+TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reasonPart;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "-3"}, "non-negative integer"},
+        {{"--seed", "12abc"}, "non-negative integer"},
+        {{"--quit-after", "0"}, "positive number"},
+        {{"--quit-after", "nan"}, "positive number"},
+        {{"--window", "800"}, "WIDTHxHEIGHT"},
+        {{"--window", "10x10"}, "at least 320x240"},
+        {{"--autoplay", "0"}, "number of runs"},
+    };
+    for (auto& c : cases) {
+        auto r = parseCommandLine(c.args);
+        EXPECT_NE(r.error.find(c.reasonPart), std::string::npos) << c.args[0] << ": " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}
