@@ -169,7 +169,30 @@ public:
         v.field("car", car);
     }
 };
+class Tuned : public Component {
+    WF_COMPONENT(Tuned)
+public:
+    std::shared_ptr<Tuning> tuning;
+    void visitFields(FieldVisitor& v) override { v.field("tuning", tuning); }
+};
 }  // namespace
+
+TEST_F(DataTest, AssetsMayBeWrittenInPlaceInAFieldValue) {
+    assets::registerType<Tuning>("Tuning");
+    registry::add<Tuned>();
+    write("scenes/Inline.json", R"({ "objects": [ { "name": "A", "components": [ { "type": "Tuned",
+        "fields": { "tuning": { "type": "Tuning", "fields": { "level": 9 } } } } ] },
+        { "name": "B", "components": [ { "type": "Tuned", "fields": { "tuning": { "type": "Nope" } } } ] } ] })");
+    scenes::setFileLoader(scenefile::loadSceneByName);
+    scenes::setBuildList({"Inline"});
+    scenes::loadScene(0);
+    h.frames(1);
+    auto* a = GameObject::find("A")->getComponent<Tuned>();
+    ASSERT_NE(a->tuning, nullptr);
+    EXPECT_EQ(a->tuning->level, 9);
+    EXPECT_EQ(GameObject::find("B")->getComponent<Tuned>()->tuning, nullptr);
+    EXPECT_TRUE(h.log().containsError("inline asset needs a known"));
+}
 
 TEST_F(DataTest, TypedDataAssetsLoadByPathAndRetryAfterAFailedLoad) {
     assets::registerType<Tuning>("Tuning");

@@ -72,6 +72,11 @@ void registerType(std::string typeName, AssetFactory factory) {
     store().types[std::move(typeName)] = std::move(factory);
 }
 
+std::shared_ptr<Asset> create(const std::string& typeName) {
+    auto it = store().types.find(typeName);
+    return it == store().types.end() ? nullptr : it->second();
+}
+
 void add(const std::string& path, std::shared_ptr<Asset> asset) {
     if (asset) asset->setAssetPath(path);
     store().registered[path] = std::move(asset);

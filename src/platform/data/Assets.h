@@ -30,6 +30,9 @@ void registerType(std::string typeName) {
     registerType(std::move(typeName), [] { return std::make_shared<T>(); });
 }
 
+// A new asset of a registered type (nullptr for an unknown type).
+std::shared_ptr<Asset> create(const std::string& typeName);
+
 // Registers an asset made in code under a path (replaces an earlier one).
 void add(const std::string& path, std::shared_ptr<Asset> asset);
 std::shared_ptr<Asset> load(const std::string& path);

@@ -165,6 +165,20 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
                 ref.assignAsset(ref.ptr, nullptr);
                 break;
             }
+            if (j.is_object()) {
+                // An asset written in place: { "type": "Material", "fields": { ... } }.
+                auto a = j.contains("type") && j["type"].is_string()
+                             ? assets::create(j["type"].get<std::string>())
+                             : nullptr;
+                if (!a) {
+                    log::error(source_ + ": " + ctx + ": inline asset needs a known \"type\"");
+                    break;
+                }
+                if (j.contains("fields")) applyWith(j["fields"], ctx, [&](FieldVisitor& v) { a->visitFields(v); });
+                if (!ref.assignAsset(ref.ptr, a))
+                    log::error(source_ + ": " + ctx + ": inline asset is of another type");
+                break;
+            }
             if (!j.is_string()) {
                 ok = false;
                 break;
