@@ -224,3 +224,28 @@ TEST_F(DataTest, ProjectSettingsNameLayersTagsAndTheBuildList) {
     EXPECT_TRUE(h.log().containsError("cannot be read"));
     EXPECT_EQ(missing.productName, "Wreckfield");
 }
+
+namespace {
+class Clicky : public Component {
+    WF_COMPONENT(Clicky)
+public:
+    int plays = 0;
+    int theme = 0;
+    void Play() { ++plays; }
+    void Choose(int t) { theme = t; }
+};
+}  // namespace
+
+TEST_F(DataTest, MethodsAreCalledByNameOnTheFirstComponentOfTheType) {
+    registry::addMethod<Clicky>("Play", &Clicky::Play);
+    registry::addMethod<Clicky>("Choose", &Clicky::Choose);
+    GameObject* o = h.make("Menu");
+    auto* c = o->addComponent<Clicky>();
+    EXPECT_TRUE(registry::callMethod(*o, "Clicky", "Play", ""));
+    EXPECT_TRUE(registry::callMethod(*o, "Clicky", "Choose", "3"));
+    EXPECT_EQ(c->plays, 1);
+    EXPECT_EQ(c->theme, 3);
+    EXPECT_FALSE(registry::callMethod(*o, "Clicky", "Nope", ""));
+    EXPECT_FALSE(registry::callMethod(*h.make("Empty"), "Clicky", "Play", ""));
+    EXPECT_TRUE(h.log().containsError("no method Clicky.Nope"));
+}
