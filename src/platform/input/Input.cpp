@@ -1,0 +1,245 @@
+#include "platform/input/Input.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace wf::input {
+namespace {
+
+InputSystem* g_current = nullptr;
+
+int axisIndex(std::string_view name) {
+    if (name == "Horizontal") return 0;
+    if (name == "Vertical") return 1;
+    // One line per unknown name, not one per frame.
+    static std::vector<std::string> reported;
+    for (const auto& r : reported)
+        if (r == name) return -1;
+    reported.emplace_back(name);
+    log::error("input: unknown axis '" + std::string(name) + "' (known: Horizontal, Vertical)");
+    return -1;
+}
+
+bool validKey(Key k) {
+    int i = static_cast<int>(k);
+    return i > 0 && i < kKeyCount;
+}
+
+}  // namespace
+
+// ---- queries ------------------------------------------------------------------------------------
+
+bool pointerHeld() {
+    return g_current && g_current->frame().pointerHeld;
+}
+bool pointerPressed() {
+    return g_current && g_current->frame().pointerPressed;
+}
+bool pointerReleased() {
+    return g_current && g_current->frame().pointerReleased;
+}
+Vec2 pointerPosition() {
+    return g_current ? g_current->frame().pointerPos : Vec2{};
+}
+
+bool keyHeld(Key k) {
+    return g_current && validKey(k) && g_current->frame().keys[int(k)];
+}
+bool keyPressed(Key k) {
+    return g_current && validKey(k) && g_current->frame().keyPressed[int(k)];
+}
+bool keyReleased(Key k) {
+    return g_current && validKey(k) && g_current->frame().keyReleased[int(k)];
+}
+bool backPressed() {
+    return keyPressed(Key::Escape);
+}
+
+float axis(std::string_view name) {
+    int i = axisIndex(name);
+    return (g_current && i >= 0) ? g_current->frame().axis[i] : 0.0f;
+}
+float axisRaw(std::string_view name) {
+    int i = axisIndex(name);
+    return (g_current && i >= 0) ? g_current->frame().axisRaw[i] : 0.0f;
+}
+
+ScriptedInput* scripted() {
+    return g_current ? &g_current->script() : nullptr;
+}
+
+// ---- sources ------------------------------------------------------------------------------------
+
+void InputSystem::Source::press(Key k) {
+    if (!validKey(k)) return;
+    int i = static_cast<int>(k);
+    if (keys[i]) return;  // key repeat
+    keys[i] = true;
+    if (keyDowns[i] < 255) ++keyDowns[i];
+}
+
+void InputSystem::Source::release(Key k) {
+    if (!validKey(k)) return;
+    int i = static_cast<int>(k);
+    if (!keys[i]) return;
+    keys[i] = false;
+    if (keyUps[i] < 255) ++keyUps[i];
+}
+
+void InputSystem::Source::pointerPress(Vec2 p) {
+    pointerPos = p;
+    pointerMoved = true;
+    if (pointerHeld) return;
+    pointerHeld = true;
+    pointerLastDown = true;
+    ++pointerDowns;
+}
+
+void InputSystem::Source::pointerRelease() {
+    if (!pointerHeld) return;
+    pointerHeld = false;
+    pointerLastDown = false;
+    ++pointerUps;
+}
+
+void InputSystem::Source::clearEdges() {
+    pointerDowns = pointerUps = 0;
+    pointerMoved = false;
+    for (int i = 0; i < kKeyCount; ++i) keyDowns[i] = keyUps[i] = 0;
+}
+
+void InputSystem::Source::releaseAll() {
+    pointerRelease();
+    for (int i = 1; i < kKeyCount; ++i) release(static_cast<Key>(i));
+}
+
+// ---- scripted -----------------------------------------------------------------------------------
+
+void ScriptedInput::pointerDown(Vec2 p) {
+    owner_->scripted_.pointerPress(p);
+    pendingRelease_.pointerUp = false;
+}
+void ScriptedInput::pointerMove(Vec2 p) {
+    owner_->scripted_.pointerPos = p;
+    owner_->scripted_.pointerMoved = true;
+}
+void ScriptedInput::pointerUp() {
+    owner_->scripted_.pointerRelease();
+}
+void ScriptedInput::tap(Vec2 p) {
+    pointerDown(p);
+    pendingRelease_.pointerUp = true;
+}
+void ScriptedInput::keyDown(Key k) {
+    owner_->scripted_.press(k);
+    if (validKey(k)) pendingRelease_.keys[int(k)] = false;
+}
+void ScriptedInput::keyUp(Key k) {
+    owner_->scripted_.release(k);
+}
+void ScriptedInput::pressKey(Key k) {
+    keyDown(k);
+    if (validKey(k)) pendingRelease_.keys[int(k)] = true;
+}
+void ScriptedInput::setAxis(std::string_view name, float value) {
+    int i = axisIndex(name);
+    if (i < 0) return;
+    if (!std::isfinite(value)) {
+        log::error("input: ignored a non-finite value for axis '" + std::string(name) + "'");
+        return;
+    }
+    axisOverride_[i] = clampf(value, -1.0f, 1.0f);
+    axisSet_[i] = true;
+}
+void ScriptedInput::clearAxis(std::string_view name) {
+    int i = axisIndex(name);
+    if (i >= 0) axisSet_[i] = false;
+}
+void ScriptedInput::releaseAll() {
+    owner_->scripted_.releaseAll();
+    pendingRelease_ = {};
+    axisSet_[0] = axisSet_[1] = false;
+}
+
+// ---- system -------------------------------------------------------------------------------------
+
+InputSystem::InputSystem() : previous_(g_current) {
+    script_.owner_ = this;
+    g_current = this;
+}
+
+InputSystem::~InputSystem() {
+    if (g_current == this) g_current = previous_;
+}
+
+InputSystem* InputSystem::current() {
+    return g_current;
+}
+
+void InputSystem::frameBegin() {
+    const bool useDevice = !script_.exclusive_;
+    const Source& d = device_;
+    const Source& s = scripted_;
+    Frame& f = frame_;
+
+    // Pointer.
+    int downs = s.pointerDowns + (useDevice ? d.pointerDowns : 0);
+    int ups = s.pointerUps + (useDevice ? d.pointerUps : 0);
+    f.pointerHeld = s.pointerHeld || (useDevice && d.pointerHeld);
+    f.pointerPressed = downs > 0;
+    f.pointerReleased = ups > 0;
+    f.pointerPressedLast = f.pointerPressed && f.pointerReleased && f.pointerHeld;
+    if (s.pointerHeld || s.pointerDowns > 0 || s.pointerUps > 0 || s.pointerMoved || !useDevice)
+        f.pointerPos = s.pointerPos;
+    else if (d.pointerHeld || d.pointerDowns > 0 || d.pointerUps > 0 || d.pointerMoved)
+        f.pointerPos = d.pointerPos;
+
+    // Keys.
+    for (int i = 1; i < kKeyCount; ++i) {
+        f.keys[i] = s.keys[i] || (useDevice && d.keys[i]);
+        f.keyPressed[i] = s.keyDowns[i] > 0 || (useDevice && d.keyDowns[i] > 0);
+        f.keyReleased[i] = s.keyUps[i] > 0 || (useDevice && d.keyUps[i] > 0);
+    }
+
+    // Axes.
+    auto held = [&](Key k) { return f.keys[static_cast<int>(k)]; };
+    float raw[2] = {
+        float((held(Key::Right) || held(Key::D)) - (held(Key::Left) || held(Key::A))),
+        float((held(Key::Up) || held(Key::W)) - (held(Key::Down) || held(Key::S))),
+    };
+    const float dt = time::unscaledDeltaTime();
+    for (int i = 0; i < 2; ++i) {
+        if (script_.axisSet_[i]) {
+            smoothed_[i] = script_.axisOverride_[i];
+            f.axis[i] = f.axisRaw[i] = script_.axisOverride_[i];
+            continue;
+        }
+        float& v = smoothed_[i];
+        if (snap && raw[i] != 0.0f && v * raw[i] < 0.0f) v = 0.0f;
+        if (raw[i] != 0.0f)
+            v = moveTowards(v, raw[i], sensitivity * dt);
+        else
+            v = moveTowards(v, 0.0f, gravity * dt);
+        f.axis[i] = v;
+        f.axisRaw[i] = raw[i];
+    }
+
+    device_.clearEdges();
+    scripted_.clearEdges();
+    // One-frame presses of the script are released for the next latch.
+    if (script_.pendingRelease_.pointerUp) {
+        scripted_.pointerRelease();
+        script_.pendingRelease_.pointerUp = false;
+    }
+    for (int i = 1; i < kKeyCount; ++i) {
+        if (script_.pendingRelease_.keys[i]) {
+            scripted_.release(static_cast<Key>(i));
+            script_.pendingRelease_.keys[i] = false;
+        }
+    }
+}
+
+}  // namespace wf::input

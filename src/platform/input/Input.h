@@ -1,0 +1,157 @@
+// Input of the frame: the primary pointer, keys and the smoothed axes.
+//
+// The state is latched once per frame (in the input system's frameBegin), so every component
+// sees the same input within a frame. Positions are screen pixels with the origin at the
+// bottom-left corner and y up, the space of the UI's screen rectangles.
+//
+// Two sources feed it: the device (mouse, touch and keyboard through the window's events) and a
+// scripted source with the same vocabulary for tests and the autoplay. They merge (held if either
+// holds; the scripted pointer position wins while it is down), or the scripted source replaces
+// the device entirely when exclusive. Headless runs have no device, only the script.
+//
+// Without an input system every query reads as "nothing held".
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/input/Key.h"
+
+namespace wf::input {
+
+// ---- queries of the current frame ---------------------------------------------------------------
+
+// Primary pointer: the first touch, or the left mouse button.
+bool pointerHeld();
+bool pointerPressed();   // went down this frame
+bool pointerReleased();  // went up this frame
+Vec2 pointerPosition();  // last known position, also while not held (mouse hover)
+
+bool keyHeld(Key k);
+bool keyPressed(Key k);   // went down this frame
+bool keyReleased(Key k);  // went up this frame
+// The back key (Escape; the phone's back key) went down this frame.
+bool backPressed();
+
+// "Horizontal" (Left/A negative, Right/D positive) and "Vertical" (Down/S negative, Up/W
+// positive), -1..1. axis() moves toward the keys' value at 3 units/s and falls back to 0 at
+// 3 units/s, snapping to 0 first when the direction reverses; axisRaw() is -1, 0 or 1.
+// Unknown names read 0 (with one error line per name).
+float axis(std::string_view name);
+float axisRaw(std::string_view name);
+
+// ---- scripted source
+// ------------------------------------------------------------------------------
+
+class InputSystem;
+
+// Takes effect at the next latch (the next frame's start), like device events.
+class ScriptedInput {
+public:
+    // Pointer goes down at `screenPos` (press edge) and stays held.
+    void pointerDown(Vec2 screenPos);
+    void pointerMove(Vec2 screenPos);
+    void pointerUp();
+    // Down at `screenPos` for one frame, released in the next.
+    void tap(Vec2 screenPos);
+
+    void keyDown(Key k);
+    void keyUp(Key k);
+    // Down for one frame, released in the next.
+    void pressKey(Key k);
+
+    // Sets an axis value directly (raw and smoothed), overriding the keys, until cleared.
+    void setAxis(std::string_view name, float value);
+    void clearAxis(std::string_view name);
+
+    // While exclusive, device input is ignored.
+    void setExclusive(bool exclusive) { exclusive_ = exclusive; }
+    bool exclusive() const { return exclusive_; }
+    // Releases everything scripted (with release edges) and clears the axis overrides.
+    void releaseAll();
+
+private:
+    friend class InputSystem;
+    InputSystem* owner_ = nullptr;
+    struct Pending {
+        bool pointerUp = false;
+        bool keys[kKeyCount] = {};
+    };
+    bool exclusive_ = false;
+    float axisOverride_[2] = {0, 0};
+    bool axisSet_[2] = {false, false};
+    Pending pendingRelease_;
+};
+
+// ---- the engine system
+// ----------------------------------------------------------------------------
+
+class InputSystem final : public EngineSystem {
+public:
+    InputSystem();
+    ~InputSystem() override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    // The most recently created live system.
+    static InputSystem* current();
+
+    const char* systemName() const override { return "input"; }
+    void frameBegin() override;
+
+    ScriptedInput& script() { return script_; }
+
+    // Raw device state, fed by the window's events (see SdlBridge.h).
+    struct Source {
+        bool pointerHeld = false;
+        bool pointerLastDown = false;  // last pointer edge was a press
+        int pointerDowns = 0, pointerUps = 0;
+        Vec2 pointerPos;
+        bool pointerMoved = false;
+        bool keys[kKeyCount] = {};
+        unsigned char keyDowns[kKeyCount] = {};
+        unsigned char keyUps[kKeyCount] = {};
+        void press(Key k);
+        void release(Key k);
+        void pointerPress(Vec2 p);
+        void pointerRelease();
+        void clearEdges();
+        void releaseAll();
+    };
+    Source& device() { return device_; }
+    Source& scriptSource() { return scripted_; }
+
+    // The latched state of this frame.
+    struct Frame {
+        bool pointerHeld = false, pointerPressed = false, pointerReleased = false;
+        // Both edges in one frame: true when the press came after the release.
+        bool pointerPressedLast = false;
+        Vec2 pointerPos;
+        bool keys[kKeyCount] = {};
+        bool keyPressed[kKeyCount] = {};
+        bool keyReleased[kKeyCount] = {};
+        float axis[2] = {0, 0};
+        float axisRaw[2] = {0, 0};
+    };
+    const Frame& frame() const { return frame_; }
+
+    // Axis smoothing, in units per second.
+    float gravity = 3.0f;
+    float sensitivity = 3.0f;
+    bool snap = true;
+
+private:
+    friend class ScriptedInput;
+    Source device_;
+    Source scripted_;
+    Frame frame_;
+    float smoothed_[2] = {0, 0};
+    ScriptedInput script_;
+    InputSystem* previous_ = nullptr;
+};
+
+// The current system's scripted source, or null without a system.
+ScriptedInput* scripted();
+
+}  // namespace wf::input

@@ -1,0 +1,162 @@
+#include "platform/input/SdlBridge.h"
+
+#include "platform/input/Input.h"
+
+namespace wf::input::sdl {
+namespace {
+
+Key keyOf(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Num1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Escape;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_DELETE:
+            return Key::Delete;
+        case SDL_SCANCODE_INSERT:
+            return Key::Insert;
+        case SDL_SCANCODE_HOME:
+            return Key::Home;
+        case SDL_SCANCODE_END:
+            return Key::End;
+        case SDL_SCANCODE_PAGEUP:
+            return Key::PageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return Key::PageDown;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftCtrl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightCtrl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        case SDL_SCANCODE_MINUS:
+            return Key::Minus;
+        case SDL_SCANCODE_EQUALS:
+            return Key::Equals;
+        case SDL_SCANCODE_COMMA:
+            return Key::Comma;
+        case SDL_SCANCODE_PERIOD:
+            return Key::Period;
+        case SDL_SCANCODE_SLASH:
+            return Key::Slash;
+        case SDL_SCANCODE_GRAVE:
+            return Key::Backquote;
+        default:
+            return Key::None;
+    }
+}
+
+// Window coordinates (top-left origin, points) to drawable pixels with the origin bottom-left.
+Vec2 toScreen(Uint32 windowId, float x, float y, bool normalized) {
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w) w = SDL_GetMouseFocus();
+    if (!w) return {x, y};
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (ww <= 0 || wh <= 0) return {x, y};
+    if (dw <= 0 || dh <= 0) {
+        dw = ww;
+        dh = wh;
+    }
+    if (normalized) {
+        x *= static_cast<float>(ww);
+        y *= static_cast<float>(wh);
+    }
+    float sx = static_cast<float>(dw) / static_cast<float>(ww);
+    float sy = static_cast<float>(dh) / static_cast<float>(wh);
+    return {x * sx, static_cast<float>(dh) - y * sy};
+}
+
+SDL_FingerID g_finger = 0;
+bool g_fingerDown = false;
+
+}  // namespace
+
+void handleEvent(const SDL_Event& e) {
+    InputSystem* sys = InputSystem::current();
+    if (!sys) return;
+    InputSystem::Source& d = sys->device();
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) d.press(keyOf(e.key.keysym.scancode));
+            break;
+        case SDL_KEYUP:
+            d.release(keyOf(e.key.keysym.scancode));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive as finger events; skip the mouse events SDL makes from them.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            d.pointerPress(
+                toScreen(e.button.windowID, float(e.button.x), float(e.button.y), false));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            d.pointerPos = toScreen(e.button.windowID, float(e.button.x), float(e.button.y), false);
+            d.pointerRelease();
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || g_fingerDown) break;
+            d.pointerPos = toScreen(e.motion.windowID, float(e.motion.x), float(e.motion.y), false);
+            d.pointerMoved = true;
+            break;
+        case SDL_FINGERDOWN:
+            if (g_fingerDown) break;  // the first finger is the primary pointer
+            g_fingerDown = true;
+            g_finger = e.tfinger.fingerId;
+            d.pointerPress(toScreen(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true));
+            break;
+        case SDL_FINGERMOTION:
+            if (!g_fingerDown || e.tfinger.fingerId != g_finger) break;
+            d.pointerPos = toScreen(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
+            d.pointerMoved = true;
+            break;
+        case SDL_FINGERUP:
+            if (!g_fingerDown || e.tfinger.fingerId != g_finger) break;
+            g_fingerDown = false;
+            d.pointerPos = toScreen(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
+            d.pointerRelease();
+            break;
+        case SDL_WINDOWEVENT:
+            // Keys and buttons released while the window is not focused never report it.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                g_fingerDown = false;
+                d.releaseAll();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace wf::input::sdl
