@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Object.h"
 
 namespace wf {
 
@@ -13,6 +16,22 @@ class C_Settings : public Asset {
 public:
     bool isMobileController = false;
     int targetFrameRate = 60;
+    // Templates. The skidmark manager template is an object carrying a C_Skidmarks (held as an
+    // object so the data library stays below the vehicle library).
+    Ref<GameObject> SkidmarksManager;
+    Ref<GameObject> collisionParticles;
+    Ref<GameObject> speedingParticles;
+    Ref<GameObject> wheelParticles;
+    Ref<GameObject> boostParticles;
+    std::shared_ptr<AudioClip> engineClip;
+    std::shared_ptr<AudioClip> engineStartClip;
+    std::shared_ptr<AudioClip> boostClip;
+    std::shared_ptr<AudioClip> wheelSkidClip;
+    std::shared_ptr<AudioClip> windClip;
+    std::vector<std::shared_ptr<AudioClip>> crashClip;
+    std::shared_ptr<AudioClip> purchaseClip;
+    std::shared_ptr<AudioClip> countingPointsAudioClip;
+    std::shared_ptr<AudioClip> labelSlideAudioClip;
     std::string playerTag = "Player";
     std::string playerLayer = "PlayerVehicle";
     std::string obstacleLayer = "Obstacle";
@@ -24,6 +43,10 @@ public:
     // case the next access tries again.
     static C_Settings* Instance();
     static void ForgetInstance();
+
+private:
+    bool anyTemplate() const;
+    bool hadTemplates_ = false;
 };
 
 }  // namespace wf

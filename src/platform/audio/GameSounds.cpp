@@ -1,0 +1,620 @@
+#include "platform/audio/GameSounds.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "platform/audio/AudioClip.h"
+
+namespace wf::audio {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kTau = 6.283185307179586;
+
+using Buffer = std::vector<float>;
+
+// Deterministic noise: the same sound every run.
+struct Noise {
+    uint64_t s;
+    explicit Noise(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    float next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<float>((s >> 11) * (1.0 / 9007199254740992.0)) * 2.0f - 1.0f;
+    }
+};
+
+int samplesFor(double seconds) {
+    return static_cast<int>(std::lround(seconds * kRate));
+}
+
+double noteHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
+
+// One-pole low-pass coefficient for a cutoff.
+float lpCoef(double hz) {
+    return static_cast<float>(1.0 - std::exp(-kTau * hz / kRate));
+}
+
+// Low-pass over a loop: the filter first runs over the loop once so its state at the start is
+// the one the end leaves, and the seam stays smooth.
+void lowPassLoop(Buffer& b, double hz) {
+    float a = lpCoef(hz), y = 0.0f;
+    for (float x : b) y += a * (x - y);
+    for (float& x : b) x = (y += a * (x - y));
+}
+
+Buffer whiteNoise(int n, uint64_t seed) {
+    Noise r(seed);
+    Buffer b(n);
+    for (float& x : b) x = r.next();
+    return b;
+}
+
+// Band-limited pulse (PolyBLEP): chiptune lead without harsh aliasing.
+float polyBlep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return static_cast<float>(t + t - t * t - 1.0);
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return static_cast<float>(t * t + t + t + 1.0);
+    }
+    return 0.0f;
+}
+float pulse(double phase, double dt, double duty) {
+    float v = phase < duty ? 1.0f : -1.0f;
+    v += polyBlep(phase, dt);
+    double p2 = phase - duty;
+    if (p2 < 0) p2 += 1.0;
+    v -= polyBlep(p2, dt);
+    return v;
+}
+float triangle(double phase) {
+    return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+}
+
+void normalize(Buffer& b, float peak) {
+    float m = 0.0f;
+    for (float x : b) m = std::max(m, std::fabs(x));
+    if (m > 0.0f)
+        for (float& x : b) x *= peak / m;
+}
+
+// Short fades at the ends of a one-shot so it never starts or stops on a step.
+void fadeEnds(Buffer& b, double inSeconds, double outSeconds) {
+    int in = std::min<int>(samplesFor(inSeconds), static_cast<int>(b.size()));
+    int out = std::min<int>(samplesFor(outSeconds), static_cast<int>(b.size()));
+    for (int i = 0; i < in; ++i) b[i] *= float(i) / in;
+    for (int i = 0; i < out; ++i) b[b.size() - 1 - i] *= float(i) / out;
+}
+
+std::shared_ptr<AudioClip> finish(std::string_view name, Buffer& b, float peak) {
+    normalize(b, peak);
+    return AudioClip::fromFloats(std::string(name), 1, kRate, b);
+}
+
+// ---- loops ------------------------------------------------------------------------------------
+
+// Engine: a firing note with fixed harmonics; every partial completes whole cycles in the loop,
+// so pitching the source up and down with speed stays clean and the seam is silent.
+Buffer engineLoop() {
+    constexpr int period = 400;      // 110.25 Hz firing note
+    constexpr int n = period * 112;  // ~1.02 s, also whole cycles of period*2 and *4
+    Buffer b(n, 0.0f);
+    Noise r(7);
+    // One firing cycle of harmonics, tabled: the loop repeats it.
+    Buffer cycle(period);
+    std::array<double, 14> phases{};
+    for (double& p : phases) p = r.next() * 3.14159;
+    for (int i = 0; i < period; ++i) {
+        double t = double(i) / period;
+        double v = 0.0;
+        for (int k = 1; k <= 14; ++k)
+            v += std::sin(kTau * k * t + phases[k - 1]) / std::pow(k, 1.1);
+        cycle[i] = static_cast<float>(v);
+    }
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / period;  // firing cycles
+        double v = cycle[i % period];
+        v += 0.45 * std::sin(kTau * 0.5 * t + 0.3);    // lumpy half-order
+        v *= 0.85 + 0.15 * std::sin(kTau * 0.25 * t);  // slow lope
+        b[i] = static_cast<float>(v);
+    }
+    // Combustion rasp: noise pulsing with each firing.
+    Buffer hiss = whiteNoise(n, 11);
+    lowPassLoop(hiss, 900.0);
+    for (int i = 0; i < n; ++i) {
+        double ph = double(i % period) / period;
+        double pulse = std::pow(0.5 + 0.5 * std::cos(kTau * ph), 4.0);  // smooth, no edge
+        b[i] += hiss[i] * static_cast<float>(1.6 * pulse);
+    }
+    for (float& x : b) x = std::tanh(0.6f * x);
+    return b;
+}
+
+// Boost: a jet roar of band-passed noise over a low burner tone; partials are whole hertz in a
+// one-second loop.
+Buffer boostLoop() {
+    constexpr int n = kRate;
+    Buffer lo = whiteNoise(n, 21), hi = lo;
+    lowPassLoop(hi, 5000.0);
+    lowPassLoop(lo, 1200.0);
+    Buffer b(n);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double band = hi[i] - lo[i];
+        double tone = 0.25 * std::sin(kTau * 90 * t) + 0.15 * std::sin(kTau * 180 * t + 1.0);
+        b[i] = static_cast<float>(
+            (band * 2.5 + lo[i] * 0.8) * (0.85 + 0.15 * std::sin(kTau * 3 * t)) + tone);
+    }
+    return b;
+}
+
+// Tyre squeal: a vibrating tone with a rubbery edge; carrier and vibrato are whole cycles.
+Buffer skidLoop() {
+    constexpr int n = kRate / 2;  // 0.5 s: every multiple of 2 Hz loops
+    Buffer b(n);
+    Buffer grit = whiteNoise(n, 31);
+    lowPassLoop(grit, 3000.0);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double fm = 14.0, depth = 40.0, carrier = 1100.0;
+        double ph = kTau * carrier * t + (depth / fm) * std::sin(kTau * fm * t);
+        double v = std::sin(ph) + 0.35 * std::sin(2 * ph + 0.5) + 0.15 * std::sin(3 * ph);
+        v *= 0.8 + 0.2 * std::sin(kTau * 6 * t);
+        b[i] = static_cast<float>(v * 0.6 + grit[i] * 0.8);
+    }
+    return b;
+}
+
+// Wind: low-passed noise swelling slowly (one swell per loop, a faster flutter on top).
+Buffer windLoop() {
+    constexpr int n = kRate * 2;
+    Buffer low = whiteNoise(n, 41), mid = whiteNoise(n, 43);
+    lowPassLoop(low, 350.0);
+    lowPassLoop(mid, 1400.0);
+    Buffer b(n);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double swell = 0.65 + 0.35 * std::sin(kTau * 0.5 * t);
+        double flutter = 0.6 + 0.4 * std::sin(kTau * 1.5 * t + 2.0);
+        b[i] = static_cast<float>(low[i] * 3.0 * swell + (mid[i] - low[i]) * 1.2 * flutter);
+    }
+    return b;
+}
+
+// Count-up tick: one bright tick per loop, decayed to nothing long before the seam.
+Buffer countingTick() {
+    int n = samplesFor(0.075);
+    Buffer b(n);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double env = std::exp(-t / 0.006);
+        b[i] =
+            static_cast<float>(env * (std::sin(kTau * 2200 * t) + 0.5 * std::sin(kTau * 3300 * t)));
+    }
+    return b;
+}
+
+// ---- impacts ------------------------------------------------------------------------------------
+
+struct CrashRecipe {
+    uint64_t seed;
+    double seconds;
+    double thumpFrom, thumpTo;  // Hz, swept down
+    double noiseTau;            // seconds of the noise burst's decay
+    double metal;               // 0..1 amount of ringing metal
+    double debris;              // 0..1 amount of scattered debris ticks
+};
+
+// A crash: fast attack, a low thump sweeping down, a burst of darkening noise, optional metal
+// ringing and debris.
+Buffer crash(const CrashRecipe& c) {
+    int n = samplesFor(c.seconds);
+    Buffer b(n, 0.0f);
+    Noise r(c.seed);
+    double phase = 0.0;
+    float y1 = 0.0f, y2 = 0.0f, a = 0.0f;
+    static constexpr std::array<double, 5> partials{523.0, 1187.0, 1631.0, 2293.0, 3011.0};
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double attack = std::min(1.0, t / 0.0015);
+        double f = c.thumpTo + (c.thumpFrom - c.thumpTo) * std::exp(-t / 0.05);
+        phase += kTau * f / kRate;
+        double thump = std::sin(phase) * std::exp(-t / 0.14);
+        // Noise through a low-pass that closes as the crash settles.
+        if (i % 16 == 0) a = lpCoef(900.0 + 7000.0 * std::exp(-t / 0.06));
+        y1 += a * (r.next() - y1);
+        y2 += a * (y1 - y2);
+        double noise = y2 * 2.2 * std::exp(-t / c.noiseTau);
+        double metal = 0.0;
+        for (size_t k = 0; k < partials.size(); ++k)
+            metal += std::sin(kTau * partials[k] * (1.0 + 0.013 * c.seed) * t + k) / (k + 1.0);
+        metal *= c.metal * 0.35 * std::exp(-t / 0.22);
+        b[i] = static_cast<float>(attack * (thump * 1.1 + noise + metal));
+    }
+    // Debris: little ticks scattered over the tail.
+    Noise d(c.seed * 31 + 5);
+    int ticks = static_cast<int>(c.debris * 40);
+    for (int k = 0; k < ticks; ++k) {
+        int at = samplesFor(0.06 + (d.next() * 0.5 + 0.5) * (c.seconds * 0.7));
+        double amp = 0.25 * (0.5 + 0.5 * d.next()) * std::exp(-double(at) / kRate / 0.3);
+        double hz = 1500 + 2500 * (0.5 + 0.5 * d.next());
+        for (int j = 0; j < samplesFor(0.012) && at + j < n; ++j) {
+            double t = double(j) / kRate;
+            b[at + j] += static_cast<float>(amp * std::sin(kTau * hz * t) * std::exp(-t / 0.002));
+        }
+    }
+    for (float& x : b) x = std::tanh(1.3f * x);
+    fadeEnds(b, 0.0, 0.03);
+    return b;
+}
+
+Buffer explosion() {
+    int n = samplesFor(2.2);
+    Buffer b(n, 0.0f);
+    Noise r(99);
+    double phase = 0.0;
+    float y1 = 0.0f, y2 = 0.0f, rumble = 0.0f, a = 0.0f;
+    const float rumbleCoef = lpCoef(120.0);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double attack = std::min(1.0, t / 0.003);
+        double f = 28.0 + 60.0 * std::exp(-t / 0.12);
+        phase += kTau * f / kRate;
+        double boom = std::sin(phase) * std::exp(-t / 0.35) * 1.3;
+        if (i % 16 == 0) a = lpCoef(250.0 + 4500.0 * std::exp(-t / 0.15));
+        float w = r.next();
+        y1 += a * (w - y1);
+        y2 += a * (y1 - y2);
+        rumble += rumbleCoef * (w - rumble);
+        double blast = y2 * 2.5 * std::exp(-t / 0.45);
+        double tail = rumble * 6.0 * std::exp(-t / 0.9);
+        b[i] = static_cast<float>(attack * (boom + blast + tail));
+    }
+    for (float& x : b) x = std::tanh(1.4f * x);
+    fadeEnds(b, 0.0, 0.15);
+    return b;
+}
+
+// ---- interface sounds ------------------------------------------------------------------------
+
+Buffer buttonClick() {
+    int n = samplesFor(0.07);
+    Buffer b(n);
+    Noise r(5);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double tone = std::sin(kTau * 1760 * t) * 0.8 + std::sin(kTau * 880 * t) * 0.5;
+        double tick = r.next() * std::exp(-t / 0.0015) * 0.6;
+        b[i] = static_cast<float>(tone * std::exp(-t / 0.014) + tick);
+    }
+    fadeEnds(b, 0.0005, 0.01);
+    return b;
+}
+
+// Purchase: a two-note coin blip (B5 then E6).
+Buffer purchaseClick() {
+    int n = samplesFor(0.36);
+    Buffer b(n, 0.0f);
+    int split = samplesFor(0.07);
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i) {
+        bool second = i >= split;
+        double hz = noteHz(second ? 88 : 83);
+        double t = double(second ? i - split : i) / kRate;
+        double env = second ? std::exp(-t / 0.09) : std::exp(-t / 0.05);
+        phase = std::fmod(phase + hz / kRate, 1.0);
+        b[i] = static_cast<float>(pulse(phase, hz / kRate, 0.5) * 0.5 * env);
+    }
+    fadeEnds(b, 0.001, 0.02);
+    return b;
+}
+
+// Whoosh: noise through a band-pass sweeping up, swelling and falling away.
+Buffer labelWhoosh() {
+    int n = samplesFor(0.45);
+    Buffer b(n);
+    Noise r(61);
+    double low = 0.0, band = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double x = double(i) / n;
+        double hz = 400.0 + 2600.0 * x * x;
+        double f = 2.0 * std::sin(3.14159265 * hz / kRate);
+        double q = 0.5;
+        double high = r.next() - low - q * band;
+        band += f * high;
+        low += f * band;
+        double env = std::pow(std::sin(3.14159265 * std::pow(x, 0.7)), 2.0);
+        b[i] = static_cast<float>(band * env);
+    }
+    fadeEnds(b, 0.005, 0.02);
+    return b;
+}
+
+// ---- music
+// ---------------------------------------------------------------------------------------
+
+// A small tracker: notes by 16th step; every voice is written modulo the loop length, so tails
+// that run past the end ring on at the start and the loop joins without a click.
+struct Song {
+    int stepSamples;
+    int steps;
+    Buffer mix;
+    Song(int stepSamples_, int steps_)
+        : stepSamples(stepSamples_), steps(steps_), mix(size_t(stepSamples_) * steps_, 0.0f) {}
+    int length() const { return static_cast<int>(mix.size()); }
+    void add(int at, float v) {
+        int n = length();
+        while (at >= n) at -= n;
+        mix[static_cast<size_t>(at)] += v;
+    }
+
+    void tone(int step, double steps16, double midi, float gain, int wave, double duty = 0.25) {
+        int start = step * stepSamples;
+        int len = static_cast<int>(steps16 * stepSamples);
+        double hz = noteHz(midi), dt = hz / kRate, phase = 0.0;
+        int rel = samplesFor(0.02), att = samplesFor(0.003);
+        const double fall = std::exp(-1.0 / (kRate * 0.08));
+        double decay = 1.0;
+        for (int i = 0; i < len + rel; ++i) {
+            double env = i < att ? double(i) / att : 1.0;
+            env *= i < len ? 0.75 + 0.25 * decay : 0.75 * (1.0 - double(i - len) / rel);
+            decay *= fall;
+            float v = wave == 0 ? pulse(phase, dt, duty) : triangle(phase);
+            add(start + i, static_cast<float>(v * env * gain));
+            phase += dt;
+            if (phase >= 1.0) phase -= 1.0;
+        }
+    }
+    void kick(int step, float gain) {
+        double phase = 0.0;
+        for (int i = 0; i < samplesFor(0.25); ++i) {
+            double t = double(i) / kRate;
+            phase += kTau * (50.0 + 110.0 * std::exp(-t / 0.03)) / kRate;
+            add(step * stepSamples + i,
+                static_cast<float>(std::sin(phase) * std::exp(-t / 0.07) * gain));
+        }
+    }
+    void snare(int step, float gain, uint64_t seed) {
+        Noise r(seed);
+        for (int i = 0; i < samplesFor(0.2); ++i) {
+            double t = double(i) / kRate;
+            double v = r.next() * std::exp(-t / 0.05) +
+                       0.5 * std::sin(kTau * 190 * t) * std::exp(-t / 0.03);
+            add(step * stepSamples + i, static_cast<float>(v * gain));
+        }
+    }
+    void hat(int step, float gain, uint64_t seed) {
+        Noise r(seed);
+        float prev = 0.0f;
+        for (int i = 0; i < samplesFor(0.05); ++i) {
+            double t = double(i) / kRate;
+            float w = r.next();
+            add(step * stepSamples + i,
+                static_cast<float>((w - prev) * std::exp(-t / 0.012) * gain));
+            prev = w;
+        }
+    }
+};
+
+// Chords as root midi notes with a major (0) or minor (1) third.
+struct Chord {
+    int root;
+    int minor;
+};
+
+Buffer song(int stepSamples, const std::vector<Chord>& chords, const std::vector<int>& melody,
+            bool driving, uint64_t seed) {
+    const int bars = static_cast<int>(chords.size());
+    Song s(stepSamples, bars * 16);
+    // Lead: melody as one entry per 16th step; -1 rest, 0 hold, else a midi note.
+    for (int i = 0; i < static_cast<int>(melody.size()) && i < s.steps; ++i) {
+        if (melody[i] <= 0) continue;
+        int len = 1;
+        while (i + len < static_cast<int>(melody.size()) && melody[i + len] == 0) ++len;
+        s.tone(i, len - 0.15, melody[i], 0.28f, 0, 0.25);
+    }
+    for (int bar = 0; bar < bars; ++bar) {
+        const Chord& c = chords[bar];
+        int third = c.root + (c.minor ? 3 : 4), fifth = c.root + 7;
+        int base = bar * 16;
+        // Bass: root and fifth in eighths (octaves when driving).
+        for (int e = 0; e < 8; ++e) {
+            int note = driving ? (e % 2 ? c.root + 12 : c.root) : (e % 4 == 2 ? fifth : c.root);
+            s.tone(base + e * 2, 1.6, note - 24, 0.42f, 1);
+        }
+        // Arpeggio: quiet chord tones in 16ths, the chiptune shimmer.
+        const int arp[4] = {c.root + 12, third + 12, fifth + 12, third + 12};
+        for (int k = 0; k < 16; ++k) s.tone(base + k, 0.7, arp[k % 4], 0.07f, 0, 0.125);
+        // Drums.
+        for (int beat = 0; beat < 4; ++beat) {
+            int st = base + beat * 4;
+            if (beat % 2 == 0 || driving) s.kick(st, 0.7f);
+            if (beat % 2 == 1) s.snare(st, 0.3f, seed + st);
+            s.hat(st + 2, 0.18f, seed * 3 + st);
+        }
+    }
+    // Soft limit (a rational tanh: the same warmth at a fraction of the cost).
+    for (float& x : s.mix) {
+        float v = std::clamp(x * 1.1f, -3.0f, 3.0f);
+        x = v * (27.0f + v * v) / (27.0f + 9.0f * v * v);
+    }
+    return std::move(s.mix);
+}
+
+Buffer musicMenu() {
+    // I-vi-IV-V in C, twice; a bouncy lead that comes home in the last bar.
+    std::vector<Chord> chords{{60, 0}, {57, 1}, {53, 0}, {55, 0},
+                              {60, 0}, {57, 1}, {53, 0}, {55, 0}};
+    std::vector<int> m{
+        72, 0, 76, 0, 79, 0, 76, 0, 77, 0, 76, 0, 74, 0, 72, 0,   // C
+        69, 0, 72, 0, 76, 0, 72, 0, 74, 0, 72, 0, 69, 0, 0,  0,   // Am
+        65, 0, 69, 0, 72, 0, 69, 0, 74, 0, 72, 0, 69, 0, 65, 0,   // F
+        67, 0, 71, 0, 74, 0, 71, 0, 79, 0, 0,  0, 77, 0, 74, 0,   // G
+        72, 0, 76, 0, 79, 0, 84, 0, 83, 0, 79, 0, 76, 0, 79, 0,   // C
+        81, 0, 79, 0, 76, 0, 72, 0, 74, 0, 76, 0, 72, 0, 0,  0,   // Am
+        77, 0, 76, 0, 74, 0, 72, 0, 69, 0, 72, 0, 77, 0, 81, 0,   // F
+        79, 0, 77, 0, 76, 0, 74, 0, 71, 0, 74, 0, 72, 0, -1, -1,  // G
+    };
+    return song(5512, chords, m, false, 17);  // ~120 bpm, 8 bars
+}
+
+Buffer musicGame() {
+    std::vector<Chord> chords{{57, 1}, {53, 0}, {60, 0}, {55, 0}};
+    std::vector<int> m{
+        81, 0, 0,  81, 84, 0, 81, 0, 79, 0, 76, 0, 79, 0, 81, 0,   // Am
+        77, 0, 0,  77, 81, 0, 77, 0, 76, 0, 72, 0, 74, 0, 77, 0,   // F
+        76, 0, 0,  76, 79, 0, 84, 0, 83, 0, 79, 0, 76, 0, 79, 0,   // C
+        74, 0, 79, 0,  83, 0, 86, 0, 83, 0, 79, 0, 74, 0, -1, -1,  // G
+    };
+    return song(4410, chords, m, true, 23);  // 150 bpm, 4 bars
+}
+
+// Jingles: rising major arpeggio for a won level, falling minor one for a failed level.
+Buffer jingle(const std::vector<std::pair<int, double>>& notes, double bendLast, double hold) {
+    double total = hold;
+    for (auto& n : notes) total += n.second;
+    Buffer b(samplesFor(total + 0.1), 0.0f);
+    int at = 0;
+    for (size_t k = 0; k < notes.size(); ++k) {
+        bool last = k + 1 == notes.size();
+        double seconds = notes[k].second + (last ? hold : 0.0);
+        int len = samplesFor(seconds);
+        double phase = 0.0, sub = 0.0;
+        for (int i = 0; i < len && at + i < static_cast<int>(b.size()); ++i) {
+            double t = double(i) / kRate;
+            double midi = notes[k].first + (last ? bendLast * std::min(1.0, t / seconds) : 0.0);
+            double vib = last ? 0.15 * std::sin(kTau * 5.5 * t) * std::min(1.0, t / 0.2) : 0.0;
+            double hz = noteHz(midi + vib);
+            phase = std::fmod(phase + hz / kRate, 1.0);
+            sub = std::fmod(sub + hz / 2 / kRate, 1.0);
+            double env = std::min(1.0, t / 0.004) *
+                         (last ? std::exp(-t / (seconds * 0.6)) : 0.8 + 0.2 * std::exp(-t / 0.05));
+            double rel = std::min(1.0, (seconds - t) / 0.015);
+            double v = pulse(phase, hz / kRate, 0.5) * 0.35 + triangle(sub) * 0.45;
+            b[at + i] += static_cast<float>(v * env * rel);
+        }
+        at += samplesFor(notes[k].second);
+    }
+    fadeEnds(b, 0.001, 0.05);
+    return b;
+}
+
+Buffer levelWon() {
+    return jingle({{72, 0.11}, {76, 0.11}, {79, 0.11}, {84, 0.12}}, 0.0, 0.7);
+}
+Buffer levelFailed() {
+    return jingle({{67, 0.2}, {63, 0.2}, {60, 0.22}}, -1.0, 0.8);
+}
+
+Buffer engineStart() {
+    int n = samplesFor(1.5);
+    Buffer b(n, 0.0f);
+    Noise r(3);
+    double crank = 0.0, fire = 0.0;
+    float lp = 0.0f;
+    const float starterCoef = lpCoef(600.0);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        // Starter: chugging compression pulses speeding up.
+        double rate = 9.0 + 6.0 * std::min(1.0, t / 0.6);
+        crank = std::fmod(crank + rate / kRate, 1.0);
+        lp += starterCoef * (r.next() - lp);
+        double starter =
+            (std::exp(-crank * 8.0) * (0.8 + lp * 2.0) + 0.12 * std::sin(kTau * 320.0 * t)) *
+            (t < 0.65 ? 1.0 : std::exp(-(t - 0.65) / 0.05));
+        // Catch: the engine fires, revs up and settles to idle.
+        double e = 0.0;
+        if (t > 0.55) {
+            double u = t - 0.55;
+            double hz = 55.0 + 90.0 * std::exp(-std::pow(u - 0.25, 2.0) / 0.03) +
+                        30.0 * std::min(1.0, u / 0.1);
+            fire = std::fmod(fire + hz / kRate, 1.0);
+            for (int k = 1; k <= 8; ++k) e += std::sin(kTau * k * fire) / k;
+            e *= std::min(1.0, u / 0.04) * 0.6;
+        }
+        b[i] = static_cast<float>(std::tanh(starter + e));
+    }
+    fadeEnds(b, 0.002, 0.35);
+    return b;
+}
+
+struct Entry {
+    const char* name;
+    bool looping;
+    float peak;
+    std::function<Buffer()> make;
+};
+
+const std::vector<Entry>& entries() {
+    static const std::vector<Entry> list{
+        {"engine_loop", true, 0.8f, engineLoop},
+        {"engine_start", false, 0.85f, engineStart},
+        {"boost_loop", true, 0.7f, boostLoop},
+        {"wheel_skid", true, 0.7f, skidLoop},
+        {"wind_loop", true, 0.7f, windLoop},
+        {"crash_1", false, 0.95f,
+         [] {
+             return crash({1, 0.8, 130, 45, 0.12, 0.0, 0.3});
+         }},
+        {"crash_2", false, 0.95f,
+         [] {
+             return crash({2, 0.9, 110, 40, 0.1, 0.8, 0.5});
+         }},
+        {"crash_3", false, 0.95f,
+         [] {
+             return crash({3, 1.1, 150, 50, 0.16, 0.2, 1.0});
+         }},
+        {"crash_4", false, 0.95f,
+         [] {
+             return crash({4, 0.7, 95, 35, 0.09, 0.5, 0.2});
+         }},
+        {"purchase_click", false, 0.8f, purchaseClick},
+        {"counting_tick", true, 0.6f, countingTick},
+        {"label_whoosh", false, 0.7f, labelWhoosh},
+        {"button_click", false, 0.8f, buttonClick},
+        {"explosion", false, 0.97f, explosion},
+        {"music_menu", true, 0.75f, musicMenu},
+        {"music_game", true, 0.75f, musicGame},
+        {"level_won", false, 0.85f, levelWon},
+        {"level_failed", false, 0.85f, levelFailed},
+    };
+    return list;
+}
+
+}  // namespace
+
+const std::vector<std::string>& gameSoundNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (auto& e : entries()) v.emplace_back(e.name);
+        return v;
+    }();
+    return names;
+}
+
+bool isLoopingGameSound(std::string_view name) {
+    for (auto& e : entries())
+        if (name == e.name) return e.looping;
+    return false;
+}
+
+std::shared_ptr<AudioClip> synthesizeGameSound(std::string_view name) {
+    for (auto& e : entries()) {
+        if (name != e.name) continue;
+        Buffer b = e.make();
+        return finish(name, b, e.peak);
+    }
+    return nullptr;
+}
+
+}  // namespace wf::audio

@@ -1,0 +1,26 @@
+// The game's own sounds, synthesised from code the first time a clip is asked for: engine, boost,
+// skid and wind loops, crashes, the explosion, clicks, the count-up tick, the label whoosh, menu
+// and game music and the level jingles. A designer's file of the same name under
+// resources/Audio/ replaces the built-in sound.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wf {
+class AudioClip;
+}
+
+namespace wf::audio {
+
+// Every built-in sound, by name ("engine_loop", "crash_1", ...); the resource path is
+// "Audio/" + name.
+const std::vector<std::string>& gameSoundNames();
+// Built-in sounds meant to loop: their last sample joins their first without a click.
+bool isLoopingGameSound(std::string_view name);
+// Synthesises one built-in sound (mono, 44.1 kHz); nothing for an unknown name.
+std::shared_ptr<AudioClip> synthesizeGameSound(std::string_view name);
+
+}  // namespace wf::audio

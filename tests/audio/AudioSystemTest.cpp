@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "AudioTestUtil.h"
+#include "Harness.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/GameSounds.h"
+
+using namespace wf;
+
+namespace {
+
+int infoLinesMentioning(const log::Capture& c, const std::string& word) {
+    int n = 0;
+    for (auto& l : c.lines())
+        if (l.level == log::Level::Info && l.text.find(word) != std::string::npos) ++n;
+    return n;
+}
+
+// Every error line, joined: empty when there were none.
+std::string errors(const log::Capture& c) {
+    std::string out;
+    for (auto& l : c.lines())
+        if (l.level == log::Level::Error) out += l.text + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(AudioDevice, AMachineWithoutSoundRunsSilentOnTheNullOutput) {
+    test::Harness h;
+    AudioSystem audio(test::deviceOutput());
+    if (audio.outputKind() == AudioSystem::OutputKind::Device)
+        GTEST_SKIP() << "this machine has a sound device (" << audio.outputName() << ")";
+    h.engine().addSystem(&audio);
+    EXPECT_EQ(audio.outputKind(), AudioSystem::OutputKind::Silent);
+    EXPECT_EQ(infoLinesMentioning(h.log(), "audio:"), 1);
+    EXPECT_EQ(infoLinesMentioning(h.log(), "silent"), 1);
+    EXPECT_EQ(errors(h.log()), "");
+    EXPECT_GT(audio.voiceCount(), 0);
+    // The game goes on: sources get voices and end on time.
+    auto* s = h.make("S")->addComponent<AudioSource>();
+    s->clip = test::toneClip(0.2f);
+    s->play();
+    h.frames(1);
+    EXPECT_TRUE(audio.hasVoice(*s));
+    h.seconds(0.25);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_FALSE(audio.hasVoice(*s));
+    EXPECT_EQ(audio.voicesInUse(), 0);
+    h.engine().removeSystem(&audio);
+}
+
+TEST(AudioDevice, ADeviceThatWillNotOpenFallsBackToASilentOutput) {
+    test::Harness h;
+    AudioSystem audio(test::deviceOutput(64, "Wreckfield No Such Device"));
+    h.engine().addSystem(&audio);
+    EXPECT_EQ(audio.outputKind(), AudioSystem::OutputKind::Silent);
+    EXPECT_EQ(infoLinesMentioning(h.log(), "No Such Device"), 1);
+    EXPECT_EQ(errors(h.log()), "");
+    auto* s = h.make("S")->addComponent<AudioSource>();
+    s->clip = test::toneClip(0.1f);
+    s->loop = true;
+    s->play();
+    h.frames(3);
+    EXPECT_TRUE(audio.hasVoice(*s));
+    h.engine().removeSystem(&audio);
+}
+
+TEST(AudioDevice, EnginesComeAndGoOneAfterAnother) {
+    for (int round = 0; round < 3; ++round) {
+        test::Harness h;
+        AudioSystem audio(test::deviceOutput());
+        h.engine().addSystem(&audio);
+        auto* s = h.make("S")->addComponent<AudioSource>();
+        s->clip = audio::synthesizeGameSound("button_click");
+        s->play();
+        h.frames(2);
+        EXPECT_TRUE(audio.hasVoice(*s)) << "round " << round;
+        EXPECT_EQ(errors(h.log()), "") << "round " << round;
+        h.engine().removeSystem(&audio);
+    }
+}
+
+// A pile-up: far more one-shots than voices, next to a looping engine and music.
+TEST(AudioDevice, APileUpOfOneShotsNeverTakesTheLoopsVoices) {
+    test::Harness h;
+    constexpr int kVoices = 16;
+    AudioSystem audio(test::deviceOutput(kVoices));
+    h.engine().addSystem(&audio);
+    ASSERT_EQ(audio.voiceCount(), kVoices);
+    h.make("Main Camera")->addComponent<AudioListener>();
+
+    auto* engine = h.make("Engine")->addComponent<AudioSource>();
+    engine->clip = audio::synthesizeGameSound("engine_loop");
+    engine->loop = true;
+    engine->spatialBlend = 1.0f;
+    engine->minDistance = 5.0f;
+    engine->maxDistance = 50.0f;
+    engine->volume = 0.0f;  // silent for now, still keeps its voice
+    engine->transform().setPosition({0, 0, 40});
+    engine->play();
+    auto* music = h.make("Music")->addComponent<AudioSource>();
+    music->clip = audio::synthesizeGameSound("music_menu");
+    music->loop = true;
+    music->play();
+    h.frames(1);
+
+    auto crash = audio::synthesizeGameSound("crash_1");
+    std::vector<AudioSource*> shots;
+    for (int i = 0; i < 200; ++i) {
+        auto* s = h.make("Crash")->addComponent<AudioSource>();
+        s->clip = crash;
+        s->spatialBlend = 1.0f;
+        s->minDistance = 5.0f;
+        s->maxDistance = 50.0f;
+        s->transform().setPosition({0, 0, 5.0f + 0.2f * i});  // later ones farther away
+        s->play();
+        shots.push_back(s);
+    }
+    h.frames(2);
+    EXPECT_EQ(errors(h.log()), "");
+    EXPECT_EQ(audio.voicesInUse(), kVoices);
+    EXPECT_TRUE(audio.hasVoice(*engine));
+    EXPECT_TRUE(audio.hasVoice(*music));
+    // The voices left go to the loudest (nearest) crashes; every crash plays on in state.
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(shots[i]->isPlaying()) << i;
+        EXPECT_EQ(audio.hasVoice(*shots[i]), i < kVoices - 2) << i;
+    }
+    // A loud crash arriving late takes over the quietest voice.
+    auto* late = h.make("Late")->addComponent<AudioSource>();
+    late->clip = crash;
+    late->play();
+    h.frames(1);
+    EXPECT_TRUE(audio.hasVoice(*late));
+    EXPECT_FALSE(audio.hasVoice(*shots[kVoices - 3]));
+    EXPECT_TRUE(audio.hasVoice(*shots[0]));
+
+    // When the crashes end, their voices come back and only the loops hold one.
+    h.seconds(crash->length() + 0.1);
+    EXPECT_EQ(audio.voicesInUse(), 2);
+    // Destroying a source frees its voice at once.
+    GameObject::destroy(&music->gameObject());
+    h.frames(1);
+    EXPECT_EQ(audio.voicesInUse(), 1);
+    h.engine().removeSystem(&audio);
+}
+
+TEST(AudioDevice, ListenerPauseReleasesVoicesAndResumesWhereItWas) {
+    test::Harness h;
+    AudioSystem audio(test::deviceOutput());
+    h.engine().addSystem(&audio);
+    auto* s = h.make("S")->addComponent<AudioSource>();
+    s->clip = test::toneClip(1.0f);
+    auto* label = h.make("Label")->addComponent<AudioSource>();
+    label->clip = test::toneClip(1.0f);
+    label->ignoreListenerPause = true;
+    s->play();
+    label->play();
+    h.frames(1);
+    AudioListener::setPause(true);
+    h.frames(1);
+    EXPECT_FALSE(audio.hasVoice(*s));
+    EXPECT_TRUE(audio.hasVoice(*label));
+    AudioListener::setPause(false);
+    h.frames(1);
+    EXPECT_TRUE(audio.hasVoice(*s));
+    h.engine().removeSystem(&audio);
+}
+
+// OpenAL Soft's wave writer proves a played clip reaches the mixer as real samples.
+TEST(AudioDevice, APlayedClipIsWrittenToTheWaveOutput) {
+    test::TempDir dir("wf-audio-wave");
+    std::string wav = (dir.path() / "out.wav").string();
+    std::string conf = (dir.path() / "alsoft.conf").string();
+    std::ofstream(conf) << "[general]\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = " << wav
+                        << "\n";
+    std::string cmd = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf +
+                      "' '" WF_AUDIO_WAVE_PROBE "' 2>'" + (dir.path() / "probe.log").string() + "'";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the wave backend could not be opened here";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(wav, std::ios::binary);
+    ASSERT_TRUE(in) << "no wave file written";
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u + 44100u);  // a header and at least a quarter second of stereo
+    std::string err;
+    auto clip = AudioClip::decode("out", reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  bytes.size(), &err);
+    ASSERT_TRUE(clip) << err;
+    int peak = 0, loud = 0;
+    for (int16_t v : clip->samples()) {
+        peak = std::max(peak, std::abs(int(v)));
+        loud += std::abs(int(v)) > 2000;
+    }
+    EXPECT_GT(peak, 8000);
+    EXPECT_GT(loud, 1000);
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "AudioTestUtil.h"
+#include "Harness.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/GameSounds.h"
+
+// Counts heap allocations of this test program.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace wf;
+
+namespace {
+long allocationsDuring(test::Harness& h, int frames) {
+    long before = g_allocations.load();
+    h.frames(frames);
+    return g_allocations.load() - before;
+}
+}  // namespace
+
+// Playing sounds on a device costs the frame loop no allocation once they are under way.
+TEST(AudioSteadyState, PlayingSourcesAllocateNothingPerFrame) {
+    test::Harness h;
+    AudioSystem audio(test::deviceOutput(8));
+    h.engine().addSystem(&audio);
+    h.frames(5);
+    long idle = allocationsDuring(h, 60);
+
+    auto* camera = h.make("Main Camera");
+    camera->addComponent<AudioListener>();
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 12; ++i) {  // more than the voices: stealing runs every frame
+        auto* s = h.make("S")->addComponent<AudioSource>();
+        s->clip = audio::synthesizeGameSound(i % 2 ? "engine_loop" : "wind_loop");
+        s->loop = true;
+        s->spatialBlend = 1.0f;
+        s->minDistance = 5.0f;
+        s->maxDistance = 50.0f;
+        s->transform().setPosition({float(i), 0, 10});
+        s->play();
+        sources.push_back(s);
+    }
+    h.frames(5);
+    for (auto* s : sources) {
+        s->pitch = 1.3f;
+        s->volume = 0.5f;
+    }
+    camera->transform().setPosition({0, 0, 3});
+    h.frames(2);
+    long playing = allocationsDuring(h, 60);
+    EXPECT_EQ(playing, idle);
+    h.engine().removeSystem(&audio);
+}
