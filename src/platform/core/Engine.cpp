@@ -343,7 +343,8 @@ void Engine::processSceneLoad() {
         ++pendingLoad_.frames;
         float p = std::min(0.9f, 0.15f * static_cast<float>(pendingLoad_.frames));
         pendingLoad_.op->setProgress(p);
-        if (pendingLoad_.frames < 6) return;
+        // One whole frame at 0.9 before the switch, as a real load that waits for activation.
+        if (pendingLoad_.frames <= 6) return;
     }
     PendingLoad load = std::move(pendingLoad_);
     pendingLoad_ = PendingLoad{};
