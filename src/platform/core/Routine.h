@@ -25,10 +25,14 @@ struct WaitSeconds {
     bool unscaled = false;
 };
 struct NextFrame {};
+// WaitUntil and WaitFor hold owning members, so they have constructors: GCC 12 destroys an
+// aggregate temporary in a co_await operand twice (the operation would be freed while waited on).
 struct WaitUntil {
+    WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
 };
 struct WaitFor {
+    WaitFor(std::shared_ptr<AsyncOperation> op) : operation(std::move(op)) {}
     std::shared_ptr<AsyncOperation> operation;
 };
 

@@ -1,0 +1,79 @@
+#include "platform/net/XmlDocument.h"
+
+#include <pugixml.hpp>
+
+namespace wf::net {
+namespace {
+pugi::xml_node nodeOf(void* p) {
+    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p));
+}
+}  // namespace
+
+std::string XmlElement::name() const {
+    return valid() ? nodeOf(node_).name() : std::string();
+}
+
+std::string XmlElement::text() const {
+    return valid() ? nodeOf(node_).child_value() : std::string();
+}
+
+XmlElement XmlElement::child(std::string_view name) const {
+    if (!valid()) return {};
+    for (pugi::xml_node c = nodeOf(node_).first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && name == c.name())
+            return XmlElement(doc_, c.internal_object());
+    }
+    return {};
+}
+
+std::vector<XmlElement> XmlElement::children() const {
+    std::vector<XmlElement> out;
+    if (!valid()) return out;
+    for (pugi::xml_node c = nodeOf(node_).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) out.push_back(XmlElement(doc_, c.internal_object()));
+    return out;
+}
+
+std::optional<std::string> XmlElement::attribute(std::string_view name) const {
+    if (!valid()) return std::nullopt;
+    for (pugi::xml_attribute a = nodeOf(node_).first_attribute(); a; a = a.next_attribute())
+        if (name == a.name()) return std::string(a.value());
+    return std::nullopt;
+}
+
+XmlDocument XmlDocument::parse(std::string_view text) {
+    XmlDocument d;
+    auto doc = std::make_shared<pugi::xml_document>();
+    pugi::xml_parse_result r =
+        doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!r) {
+        d.error_ = std::string(r.description()) + " at offset " + std::to_string(r.offset);
+        return d;
+    }
+    if (!doc->document_element()) {
+        d.error_ = "no root element";
+        return d;
+    }
+    d.doc_ = doc;
+    d.ok_ = true;
+    d.error_.clear();
+    return d;
+}
+
+XmlElement XmlDocument::root() const {
+    if (!doc_) return {};
+    auto* doc = static_cast<pugi::xml_document*>(doc_.get());
+    pugi::xml_node e = doc->document_element();
+    return e ? XmlElement(doc_, e.internal_object()) : XmlElement();
+}
+
+XmlElement XmlDocument::child(std::string_view name) const {
+    if (!doc_) return {};
+    auto* doc = static_cast<pugi::xml_document*>(doc_.get());
+    for (pugi::xml_node c = doc->first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && name == c.name())
+            return XmlElement(doc_, c.internal_object());
+    return {};
+}
+
+}  // namespace wf::net
