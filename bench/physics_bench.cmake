@@ -1,0 +1,5 @@
+if(NOT TARGET PkgConfig::BULLET)
+    pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET GLOBAL bullet)
+endif()
+add_executable(bench_physics ${CMAKE_CURRENT_LIST_DIR}/physics_bench.cpp)
+target_link_libraries(bench_physics PRIVATE wf_physics PkgConfig::BULLET benchmark::benchmark)

@@ -1,0 +1,191 @@
+// The physics layer's step against a bare Bullet world holding the same bodies, stepped in the
+// same run, step for step: a vehicle (body + 4 wheels) driving along a static ground past 500
+// boxes, 450 of them asleep from the start and 50 dropped to settle. 10 s of game time.
+// The bare world gets the same Bullet settings and a minimal ray-cast suspension with a
+// constant drive force, so both move a vehicle on four rays and the ratio shows what our layer
+// (transform sync, wheel model, events, bookkeeping) costs on top of Bullet.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+using namespace wf;
+
+namespace {
+
+constexpr int kBoxes = 500;
+constexpr int kAwakeBoxes = 50;
+constexpr int kSteps = 500;  // 10 s at 0.02 s
+constexpr float kStep = 0.02f;
+const Vec3 kWheelSpots[4] = {
+    {-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+
+Vec3 boxPosition(int i) {
+    // A field beside the vehicle's lane; the awake ones start half a metre up.
+    float y = i < kAwakeBoxes ? 1.0f : 0.5f;
+    return {6.0f + static_cast<float>(i % 20) * 1.5f, y,
+            -20.0f + static_cast<float>(i / 20) * 3.0f};
+}
+
+// ---- our layer -----------------------------------------------------------------------------
+
+struct OurScene {
+    Engine engine;
+    PhysicsSystem physics{engine};
+    Rigidbody* car = nullptr;
+
+    OurScene() {
+        GameObject* ground = GameObject::create("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->setSize({400, 1, 400});
+        for (int i = 0; i < kBoxes; ++i) {
+            GameObject* o = GameObject::create("Box");
+            o->transform().setPosition(boxPosition(i));
+            o->addComponent<BoxCollider>();
+            auto* rb = o->addComponent<Rigidbody>();
+            rb->setMass(20);
+            if (i >= kAwakeBoxes) rb->sleep();
+        }
+        GameObject* v = GameObject::create("Car");
+        v->transform().setPosition({0, 0.8f, -30});
+        car = v->addComponent<Rigidbody>();
+        car->setMass(1500);
+        car->setMaxAngularVelocity(10);
+        car->setConstraints(RigidbodyConstraints::FreezePositionX |
+                            RigidbodyConstraints::FreezeRotationY |
+                            RigidbodyConstraints::FreezeRotationZ);
+        auto* chassis = v->addComponent<BoxCollider>();
+        chassis->setSize({1.8f, 0.6f, 4.0f});
+        chassis->setCenter({0, 0.3f, 0});
+        for (int i = 0; i < 4; ++i) {
+            GameObject* w = GameObject::create("Wheel", &v->transform());
+            w->transform().setLocalPosition(kWheelSpots[i]);
+            auto* wc = w->addComponent<WheelCollider>();
+            wc->radius = 0.4f;
+            wc->suspensionDistance = 0.3f;
+            wc->mass = 100;
+            wc->motorTorque = i >= 2 ? 1000.0f : 0.0f;
+            wc->configureVehicleSubsteps(10, 5, 5);
+        }
+    }
+};
+
+// ---- bare Bullet ---------------------------------------------------------------------------
+
+struct BareScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(200, 0.5f, 200)};
+    btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    btBoxShape chassisShape{btVector3(0.9f, 0.3f, 2.0f)};
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    btRigidBody* car = nullptr;
+
+    btRigidBody* add(btCollisionShape* shape, float mass, const btVector3& pos) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform.setOrigin(pos);
+        info.m_friction = 0.7746f;
+        info.m_linearSleepingThreshold = 0.2f;
+        info.m_angularSleepingThreshold = 0.2f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+        return bodies.back().get();
+    }
+
+    BareScene() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        add(&groundShape, 0, btVector3(0, -0.5f, 0));
+        for (int i = 0; i < kBoxes; ++i) {
+            Vec3 p = boxPosition(i);
+            btRigidBody* b = add(&boxShape, 20, btVector3(p.x, p.y, p.z));
+            if (i >= kAwakeBoxes) b->setActivationState(ISLAND_SLEEPING);
+        }
+        car = add(&chassisShape, 1500, btVector3(0, 1.1f, -30));
+        car->setLinearFactor(btVector3(0, 1, 1));
+        car->setAngularFactor(btVector3(1, 0, 0));
+        car->setDamping(0, 0.0488f);
+    }
+
+    // Four suspension rays with a spring and damper, and a drive force at each rear contact.
+    void wheels() {
+        const btTransform& t = car->getWorldTransform();
+        btVector3 up = t.getBasis().getColumn(1), fwd = t.getBasis().getColumn(2);
+        for (int i = 0; i < 4; ++i) {
+            btVector3 c =
+                t * btVector3(kWheelSpots[i].x, kWheelSpots[i].y - 0.3f, kWheelSpots[i].z);
+            btVector3 to = c - up * 1.1f;
+            btCollisionWorld::ClosestRayResultCallback ray(c + up * 0.4f, to);
+            world.rayTest(c + up * 0.4f, to, ray);
+            if (!ray.hasHit()) continue;
+            btVector3 p = ray.m_hitPointWorld, rel = p - car->getCenterOfMassPosition();
+            float d = (ray.m_closestHitFraction * 1.5f) - 0.4f;
+            float compression = btMax(0.0f, 0.7f - d);
+            float vUp = car->getVelocityInLocalPoint(rel).dot(up);
+            float fs = btMax(0.0f, 3679.0f + 35000.0f * (compression - 0.15f) - 4500.0f * vUp);
+            car->applyForce(up * fs + (i >= 2 ? fwd * 2500.0f : btVector3(0, 0, 0)), rel);
+        }
+        car->activate(true);
+    }
+
+    void step() {
+        wheels();
+        world.stepSimulation(kStep, 0, kStep);
+    }
+
+    ~BareScene() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+};
+
+void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
+    double ours = 0, bare = 0;
+    int64_t steps = 0;
+    int awakeOurs = 0;
+    for (auto _ : state) {
+        auto oursScene = std::make_unique<OurScene>();
+        auto bareScene = std::make_unique<BareScene>();
+        oursScene->engine.frame(0.0);  // lifecycle settles; no step
+        double before = oursScene->physics.stats().totalStepSeconds;
+        double bareTotal = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            oursScene->engine.frame(kStep);
+            auto t0 = std::chrono::steady_clock::now();
+            bareScene->step();
+            bareTotal +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        double ourTotal = oursScene->physics.stats().totalStepSeconds - before;
+        ours += ourTotal;
+        bare += bareTotal;
+        steps += kSteps;
+        awakeOurs = oursScene->physics.stats().awakeBodies;
+        state.SetIterationTime(ourTotal);
+        benchmark::DoNotOptimize(oursScene->car->position());
+    }
+    state.counters["our_step_us"] = ours / static_cast<double>(steps) * 1e6;
+    state.counters["bare_step_us"] = bare / static_cast<double>(steps) * 1e6;
+    state.counters["ratio"] = ours / bare;
+    state.counters["awake_at_end"] = awakeOurs;
+}
+BENCHMARK(BM_PhysicsStepVsBareBullet)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,207 @@
+// The wheel model (see WheelCollider.h): suspension and tyre forces on ray casts.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/internal/World.h"
+
+namespace wf::physics_detail {
+
+namespace {
+
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+float moveTowardsZero(float v, float amount) {
+    if (std::fabs(v) <= amount) return 0.0f;
+    return v > 0 ? v - amount : v + amount;
+}
+
+}  // namespace
+
+void World::runWheels(float dt) {
+    for (auto& wp : wheels) {
+        WheelRec& w = *wp;
+        WheelCollider& wc = *w.comp;
+        if (!w.body) {
+            if (!w.warned) {
+                log::error("WheelCollider on " + wc.gameObject().path() +
+                           " has no Rigidbody on its object or an ancestor; it does nothing");
+                w.warned = true;
+            }
+            wc.grounded_ = false;
+            continue;
+        }
+        if (!w.body->inWorld || w.body->kinematic) {
+            wc.grounded_ = false;
+            continue;
+        }
+        runWheel(w, dt);
+    }
+}
+
+void World::runWheel(WheelRec& w, float dt) {
+    WheelCollider& wc = *w.comp;
+    BodyRec& b = *w.body;
+    btRigidBody& body = *b.body;
+    float motor = finiteOr(wc.motorTorque, 0.0f);
+    float brake = std::max(0.0f, finiteOr(wc.brakeTorque, 0.0f));
+    if (body.getActivationState() == ISLAND_SLEEPING) {
+        if (motor == 0.0f) return;  // a parked body stays asleep
+        body.activate(true);
+    }
+
+    Transform& t = wc.transform();
+    float s = std::fabs(t.lossyScale().y);
+    float radius = std::max(std::fabs(finiteOr(wc.radius, 0.5f)) * s, 1e-3f);
+    float susp = std::max(finiteOr(wc.suspensionDistance, 0.0f), 0.0f) * s;
+    float mass = std::max(finiteOr(wc.mass, 20.0f), 0.01f);
+    float inertia = 0.5f * mass * radius * radius;
+    float damping = std::max(finiteOr(wc.wheelDampingRate, 0.0f), 0.0f);
+    Vec3 up = t.up();
+    Vec3 center = t.transformPoint(wc.center());
+
+    RaycastOptions ro;
+    // Cast from the top of the wheel, so a wheel pushed past full compression still finds the
+    // ground it sank into.
+    ro.maxDistance = susp + 2.0f * radius;
+    ro.layerMask = matrix[validLayer(wc.gameObject().layer())];
+    ro.ignoreBody = b.comp;
+    RaycastHit hit;
+    bool grounded = raycast(center + up * radius, -up, hit, ro);
+    if (grounded) hit.distance -= radius;
+    grounded = grounded && hit.distance <= susp + radius;
+
+    auto spinFree = [&] {
+        wc.omega_ += dt * (motor - damping * wc.omega_) / inertia;
+        wc.omega_ = moveTowardsZero(wc.omega_, dt * brake / inertia);
+    };
+    if (!grounded) {
+        spinFree();
+        wc.grounded_ = false;
+        wc.travel_ = susp;
+    } else {
+        float travel = std::clamp(hit.distance - radius, 0.0f, susp);
+        float compression = susp - travel;
+        Vec3 p = hit.point;
+        Vec3 n = hit.normal;
+        btVector3 rel = bt(p) - body.getCenterOfMassPosition();
+        Vec3 v = wf(body.getVelocityInLocalPoint(rel));
+        BodyRec* ground = hit.collider ? hit.collider->rec_->body : nullptr;
+        btRigidBody* groundBody = ground && ground->inWorld ? ground->body.get() : nullptr;
+        if (groundBody) {
+            v -= wf(
+                groundBody->getVelocityInLocalPoint(bt(p) - groundBody->getCenterOfMassPosition()));
+        }
+        int shared = std::max<int>(1, static_cast<int>(b.wheels.size()));
+
+        // Suspension: the spring carries the body's share of the weight at the target
+        // position and pushes harder the further it is compressed.
+        const JointSpring& sp = wc.suspensionSpring;
+        float target = clamp01(finiteOr(sp.targetPosition, 0.5f)) * susp;
+        float vUp = dot(v, up);
+        float sprungWeight =
+            b.comp->mass() / static_cast<float>(shared) * std::max(0.0f, -dot(gravity, up));
+        float fs = sprungWeight + finiteOr(sp.spring, 0.0f) * (compression - target) -
+                   finiteOr(sp.damper, 0.0f) * vUp;
+        fs = std::max(fs, 0.0f);
+        float past = radius - hit.distance;
+        if (past > 0.0f) {
+            // Past full compression: stop the approach and push back out like a bump stop.
+            float vn = dot(v, n);
+            float denom = body.computeImpulseDenominator(bt(p), bt(n));
+            if (denom > 0.0f) {
+                float approach = std::max(-vn, 0.0f) + 0.2f * past / dt;
+                fs += approach / denom / dt / static_cast<float>(shared);
+            }
+        }
+
+        // Tyre frame on the ground.
+        Vec3 fwd0 = Quat::angleAxis(finiteOr(wc.steerAngle, 0.0f), up) * t.forward();
+        Vec3 fwd = fwd0 - n * dot(fwd0, n);
+        fwd = fwd.sqrLength() > 1e-8f ? fwd.normalized() : fwd0;
+        Vec3 side = cross(n, fwd);
+        float vLong = dot(v, fwd);
+        float vLat = dot(v, side);
+        // What gravity adds this step, so a held wheel holds the body still on a slope.
+        vLong += dot(gravity, fwd) * dt;
+        vLat += dot(gravity, side) * dt;
+        float denomL = body.computeImpulseDenominator(bt(p), bt(fwd));
+        float denomS = body.computeImpulseDenominator(bt(p), bt(side));
+        float mLong = denomL > 0 ? 1.0f / (denomL * shared) : 1e6f;
+        float mLat = denomS > 0 ? 1.0f / (denomS * shared) : 1e6f;
+
+        float speed = body.getLinearVelocity().length();
+        int steps = speed < wc.substepThreshold_ ? wc.stepsBelow_ : wc.stepsAbove_;
+        steps = std::clamp(steps, 1, 50);
+        float h = dt / static_cast<float>(steps);
+        float load = fs;
+        const WheelFrictionCurve& fc = wc.forwardFriction;
+        const WheelFrictionCurve& sc = wc.sidewaysFriction;
+        float fxSum = 0, fySum = 0, slipL = 0, slipS = 0;
+        for (int k = 0; k < steps; ++k) {
+            float& omega = wc.omega_;
+            omega += h * (motor - damping * omega) / inertia;
+            float cap = h * brake / inertia;
+            float before = omega;
+            omega = moveTowardsZero(omega, cap);
+            cap -= std::fabs(before - omega);
+
+            // Static friction up to the curve's peak; past it the tyre slides and the force
+            // follows the curve at the current slip.
+            float surf = omega * radius;
+            float ref = std::max({std::fabs(vLong), std::fabs(surf), 0.1f});
+            float peakFx = load * fc.evaluate(fc.extremumSlip);
+            float slideFx =
+                load * fc.evaluate(std::max(std::fabs((vLong - surf) / ref), fc.extremumSlip));
+            float delta = surf - vLong;
+            bool held = omega == 0.0f && cap > 0.0f;  // the brake holds the wheel still
+            float lock =
+                held ? delta * mLong / h : delta / (h * (radius * radius / inertia + 1.0f / mLong));
+            float fx = std::fabs(lock) <= peakFx ? lock : std::copysign(slideFx, lock);
+            float dOmega = -h * fx * radius / inertia;
+            if (held) {
+                if (std::fabs(dOmega) > cap) omega += dOmega > 0 ? dOmega - cap : dOmega + cap;
+            } else {
+                omega += dOmega;
+            }
+            vLong += h * fx / mLong;
+            surf = omega * radius;
+            slipL = (vLong - surf) / std::max({std::fabs(vLong), std::fabs(surf), 0.1f});
+
+            float contactSpeed = std::sqrt(vLong * vLong + vLat * vLat);
+            float peakFy = load * sc.evaluate(sc.extremumSlip);
+            float slideFy =
+                load * sc.evaluate(std::max(std::fabs(vLat) / std::max(contactSpeed, 1.0f),
+                                            sc.extremumSlip));
+            float lockY = -vLat * mLat / h;
+            float fy = std::fabs(lockY) <= peakFy ? lockY : std::copysign(slideFy, lockY);
+            vLat += h * fy / mLat;
+            slipS = vLat / std::max(std::sqrt(vLong * vLong + vLat * vLat), 1.0f);
+            fxSum += fx * h;
+            fySum += fy * h;
+        }
+        Vec3 force = up * fs + fwd * (fxSum / dt) + side * (fySum / dt);
+        body.applyForce(bt(force), rel);
+        if (groundBody && !ground->kinematic) {
+            groundBody->activate(true);
+            groundBody->applyForce(bt(-force), bt(p) - groundBody->getCenterOfMassPosition());
+        }
+        wc.grounded_ = true;
+        wc.travel_ = travel;
+        wc.hit_.point = p;
+        wc.hit_.normal = n;
+        wc.hit_.forwardDir = fwd;
+        wc.hit_.sidewaysDir = side;
+        wc.hit_.force = fs;
+        wc.hit_.forwardSlip = slipL;
+        wc.hit_.sidewaysSlip = slipS;
+        if (wc.hitCollider_.get() != hit.collider) wc.hitCollider_ = hit.collider;
+    }
+    if (!std::isfinite(wc.omega_)) wc.omega_ = 0.0f;
+    wc.rpm_ = wc.omega_ * 60.0f / (2.0f * kPi);
+    wc.spinDeg_ = wrapAngle360(wc.spinDeg_ + wc.omega_ * dt * kRad2Deg);
+}
+
+}  // namespace wf::physics_detail

@@ -1,0 +1,265 @@
+// Internal: the Bullet world behind PhysicsSystem and the records that tie components to Bullet
+// objects. Only the physics module's sources include this header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace wf::physics_detail {
+
+// User index values that mark our Bullet objects and shapes (a bare world may share Bullet's
+// global callbacks; anything else is left alone).
+inline constexpr int kBodyTag = 0x57460001;
+inline constexpr int kColliderTag = 0x57460002;
+inline constexpr int kShapeTag = 0x57460010;
+
+inline btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 wf(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat wf(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+inline int validLayer(int layer) {
+    return layer >= 0 && layer < 32 ? layer : 0;
+}
+inline bool finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+struct World;
+struct BodyRec;
+
+struct ColliderRec {
+    World* world = nullptr;
+    Collider* comp = nullptr;
+    uint32_t id = 0;
+    BodyRec* body = nullptr;  // the body it belongs to; null = static
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> meshVerts;
+    std::vector<int> meshIndices;
+    // Own Bullet object for static colliders and for triggers (triggers never join a compound).
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+    bool trigger = false;
+    bool shapeDirty = true;
+    int childIndex = -1;  // in the body's compound
+    int layer = 0;
+    uint32_t version = 0;
+    Vec3 scale = Vec3::one();
+    float volume = 1.0f;
+    btTransform frameInBody = btTransform::getIdentity();
+    LayerMask layerBit = 1;
+    LayerMask collidesWith = kAllLayers;
+};
+
+struct WheelRec {
+    WheelCollider* comp = nullptr;
+    BodyRec* body = nullptr;
+    uint32_t id = 0;
+    bool warned = false;
+};
+
+struct JointRec {
+    World* world = nullptr;
+    Joint* comp = nullptr;
+    uint32_t id = 0;
+    BodyRec* a = nullptr;
+    BodyRec* b = nullptr;  // null = the world
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    btJointFeedback feedback;
+    bool framesKnown = false;
+    btTransform frameA;  // joint frame in A's object space (unscaled)
+    btTransform frameB;  // in B's object space, or in the world
+    bool waitLogged = false;
+};
+
+struct BodyRec {
+    World* world = nullptr;
+    Rigidbody* comp = nullptr;
+    uint32_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRec*> colliders;  // solid colliders that belong to it
+    std::vector<ColliderRec*> children;   // those with a shape, in compound child order
+    std::vector<ColliderRec*> triggers;   // attached triggers
+    std::vector<WheelRec*> wheels;
+    std::vector<JointRec*> joints;  // joints using this body (either side)
+    btVector3 comU{0, 0, 0};        // centre of mass in unscaled object space
+    Vec3 comApplied;                // local centre of mass the shape was built for
+    bool comWasSet = false;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    bool kinematic = false;  // effective (set, or no valid mass)
+    btVector3 inertia{1, 1, 1};
+    bool massWarned = false;
+    int depth = 0;
+    uint32_t version = 0;
+    bool pendingMove = false;
+    bool pendingMoveKinematic = false;
+    btTransform moveTarget;
+    bool interpValid = false;
+    Vec3 prevPos, currPos;
+    Quat prevRot, currRot;
+    LayerMask layersPresent = 1;
+    LayerMask collidesWith = kAllLayers;
+};
+
+// One contact or trigger event, copied out of Bullet before any handler runs.
+struct ContactEvent {
+    enum Kind : uint8_t { Enter, Stay, Exit, TriggerEnter, TriggerExit };
+    Kind kind = Enter;
+    uint8_t count = 0;
+    Ref<Collider> a, b;
+    Vec3 points[4];
+    Vec3 normals[4];  // from b towards a
+    float separations[4] = {};
+    Vec3 relVel;  // velocity of b minus a
+    Vec3 impulseOnA;
+};
+
+struct Touch {
+    btPersistentManifold* manifold = nullptr;
+    Ref<Collider> a, b;  // a belongs to the manifold's body 0
+    bool trigger = false;
+    bool pendingEnter = false;
+    Vec3 enterRelVel;
+};
+
+class Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* c, World* w) : btCollisionDispatcher(c), world_(w) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+
+private:
+    World* world_;
+};
+
+struct BroadphaseFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct World {
+    explicit World(Engine& engine);
+    ~World();
+
+    Engine* engine;
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config, this};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    BroadphaseFilter filter;
+    btEmptyShape emptyShape;
+
+    Vec3 gravity{0, -9.81f, 0};
+    LayerMask matrix[32];
+    uint32_t nextId = 1;
+    bool topologyDirty = true;
+    bool anyDirty = true;  // some body or collider shape needs building
+    bool orderDirty = true;
+    bool dispatching = false;
+    bool dying = false;
+    PhysicsSystem::Stats stats;
+
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<WheelRec>> wheels;
+    std::vector<std::unique_ptr<JointRec>> joints;
+    std::vector<BodyRec*> order;  // bodies parents first, for writing poses back
+    std::vector<BodyRec*> written;
+    std::vector<Touch> touches;
+    std::vector<ContactEvent> events;
+    std::vector<JointRec*> brokenJoints;
+    std::vector<Ref<Joint>> breakNotices;
+    std::vector<float> breakForces;
+    // Shapes of removed colliders, kept until the bodies using them are rebuilt.
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+
+    // ---- registration (components call these) --------------------------------------------
+    void addBody(Rigidbody* rb);
+    void removeBody(Rigidbody* rb);
+    void addCollider(Collider* c);
+    void removeCollider(Collider* c);
+    void addWheel(WheelCollider* w);
+    void removeWheel(WheelCollider* w);
+    void addJoint(Joint* j);
+    void removeJoint(Joint* j);
+    void markTopology() { topologyDirty = true; }
+
+    // ---- structure ------------------------------------------------------------------------
+    // Brings the Bullet world in line with the components (owners, shapes, bodies, joints).
+    void flush();
+    void resolveOwners();
+    // The nearest registered body on the component's object or an ancestor.
+    static BodyRec* ownerOf(Component& comp);
+    void rebuildBody(BodyRec& b);
+    void updateBodySettings(BodyRec& b);
+    // Applies the kinematic flag and the mass (a body without a valid mass is kinematic).
+    void updateMass(BodyRec& b);
+    btVector3 bodyInertia(const BodyRec& b, float mass) const;
+    void removeBodyFromWorld(BodyRec& b);
+    void placeColliderObject(ColliderRec& c);
+    void removeColliderObject(ColliderRec& c);
+    bool buildShape(ColliderRec& c);
+    void createJoint(JointRec& j);
+    void destroyJointConstraint(JointRec& j);
+    void applyJointLimits(JointRec& j);
+    void refreshMasks();
+    void refreshBodyMasks(BodyRec& b);
+    // Drops the contacts of an object that no longer pass the filter (layer or kind changes).
+    void clearFilteredManifolds(const btCollisionObject* obj);
+    bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+
+    // ---- stepping -------------------------------------------------------------------------
+    void step(float dt);
+    void syncIn();
+    void writeBack();
+    void checkJoints();
+    void runWheels(float dt);
+    void runWheel(WheelRec& w, float dt);
+    void gatherEvents();
+    void dispatchEvents();
+    void dispatchBreaks();
+    void interpolate();
+
+    // ---- contacts (called by Bullet's global callbacks) ----------------------------------
+    void contactStarted(btPersistentManifold* m);
+    void contactEnded(btPersistentManifold* m);
+    ColliderRec* colliderOf(const btCollisionObject* obj, int childIndex) const;
+
+    // ---- queries --------------------------------------------------------------------------
+    bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, const RaycastOptions& o);
+
+    // ---- helpers --------------------------------------------------------------------------
+    btTransform bodyFrameFromTransform(const BodyRec& b) const;
+    btTransform colliderFrame(const ColliderRec& c) const;
+    Vec3 localCenterOfMass(const BodyRec& b) const;
+    bool isOurs(const btCollisionObject* o) const;
+    static BodyRec* bodyOf(const btCollisionObject* o);
+    uint32_t newId() { return nextId++; }
+};
+
+// The world of the running physics system, or null.
+World* currentWorld();
+// One error line (until a system starts) for components enabled while none is running.
+void reportNoSystem(const Component& c);
+
+}  // namespace wf::physics_detail
