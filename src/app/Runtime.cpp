@@ -1,17 +1,52 @@
 #include "app/Runtime.h"
 
 #include <filesystem>
+#include <fstream>
 
+#include "ads/AdComponents.h"
+#include "ads/AdManager.h"
+#include "ads/XMLReader.h"
+#include "app/Autoplay.h"
 #include "game/data/GameData.h"
+#include "game/flow/FlowComponents.h"
+#include "game/vehicle/VehicleComponents.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Project.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneFile.h"
+#include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/services/AdServices.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/UISystem.h"
+#include "presentation/SoundManager.h"
 
 namespace wf::app {
+
+void registerEverything() {
+    registry::install();
+    registerGameDataTypes();
+    render::registerTypes();
+    forEachPhysicsComponentType([](const char* name, std::unique_ptr<Component> (*make)()) {
+        registry::add(name, [make] { return make(); });
+    });
+    audio::registerAssetLoader();
+    audio::registerComponents();
+    ui::registerComponents();
+    registerSoundComponents();
+    registerVehicleComponents();
+    registerFlowComponents();
+    ads::registerRemoteConfigTypes();
+    registerAdComponents();
+}
 
 Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), options_(options) {
     const EngineConfig& cfg = engine.config();
@@ -19,15 +54,59 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     ProjectSettings project = ProjectSettings::load(cfg.assetsDir);
     project.apply();
     setProject(project);
-    registry::install();
-    registerGameDataTypes();
+    registerEverything();
     scenes::setFileLoader(scenefile::loadSceneByName);
     prefs::open(cfg.dataDir);
     log::info("data directory: " + cfg.dataDir);
+
+    // Systems in frame order, each added as it is made; the renderer comes last so it draws
+    // what the others produced.
+    auto add = [&](std::unique_ptr<EngineSystem> sys) {
+        engine.addSystem(sys.get());
+        systems_.push_back(std::move(sys));
+    };
+    add(std::make_unique<input::InputSystem>());
+    auto net = std::make_unique<net::HttpClient>(engine);
+    net->setOffline(options.offline);
+    http_ = std::move(net);
+    auto physicsSystem = std::make_unique<PhysicsSystem>(engine);
+    physicsSystem->setGravity(project.gravity);
+    for (auto& [a, b] : project.ignoredLayerPairs) {
+        int la = layers::nameToLayer(a), lb = layers::nameToLayer(b);
+        if (la < 0 || lb < 0) {
+            log::error("project: ignored layer pair names an unknown layer: " + a + ", " + b);
+            continue;
+        }
+        physicsSystem->setLayerCollision(la, lb, false);
+    }
+    add(std::move(physicsSystem));
+    add(std::make_unique<tween::TweenSystem>());
+    add(std::make_unique<ui::UISystem>());
+    add(std::make_unique<AudioSystem>());
+    services::AdServices::configure(options.adSimFile);
+    add(std::make_unique<services::AdServices>());
+    if (options.autoplayRuns > 0) {
+        auto ap = std::make_unique<Autoplay>(options.autoplayRuns, options.reportFile);
+        autoplay_ = ap.get();
+        add(std::move(ap));
+    }
+    render::RenderOptions ro;
+    ro.mode = options.headless ? render::RenderOptions::Mode::Headless : render::RenderOptions::Mode::Auto;
+    ro.width = options.windowWidth;
+    ro.height = options.windowHeight;
+    ro.fullscreen = options.fullscreen;
+    add(std::make_unique<render::RenderSystem>(ro));
+    if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
+        r->setScreenshotSchedule(options.screenshotDir, options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);
+
+    AdManager::SetCommonConfigUrlOverride(options.commonConfigUrl);
+    AdManager::SetPromoUrlOverride(options.promoUrl);
 }
 
 Runtime::~Runtime() {
-    for (auto& s : systems_) engine_.removeSystem(s.get());
+    for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) engine_.removeSystem(it->get());
+    systems_.clear();
+    http_.reset();
 }
 
 void Runtime::start() {
@@ -35,18 +114,22 @@ void Runtime::start() {
         log::error("the build list is empty; nothing to load");
         return;
     }
-    // A start scene that is not authored yet falls back to an empty one, so the loop still runs.
-    const std::string& first = scenes::buildList().front();
-    auto file = std::filesystem::path(assets::root()) / "scenes" / (first + ".json");
-    if (!std::filesystem::exists(file)) {
-        scenes::registerBuilder(first, [](Scene&) {
-            GameObject::create("Main Camera");
-            return true;
-        });
-    }
     scenes::loadScene(0);
 }
 
-int Runtime::finish() { return 0; }
+int Runtime::finish() {
+    int code = 0;
+    if (!options_.dumpAdConfigFile.empty()) {
+        std::ofstream out(options_.dumpAdConfigFile);
+        if (out) {
+            out << ads::dumpAdConfigJson() << "\n";
+        } else {
+            log::error("cannot write the ad configuration to " + options_.dumpAdConfigFile);
+            code = 1;
+        }
+    }
+    if (autoplay_) code = std::max(code, autoplay_->finish());
+    return code;
+}
 
 }  // namespace wf::app

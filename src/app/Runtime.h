@@ -1,5 +1,6 @@
 // Everything a running game needs around the engine: project tables, asset store, component
-// registry, preference store, the platform systems (window or headless), and the first scene.
+// registry, preference store, the platform systems (window or headless), the first scene, and
+// the work at exit (autoplay report, configuration dump).
 #pragma once
 
 #include <memory>
@@ -9,6 +10,11 @@
 #include "platform/core/Engine.h"
 
 namespace wf::app {
+
+class Autoplay;
+
+// Registers every component and asset type of the game with the registries.
+void registerEverything();
 
 class Runtime {
 public:
@@ -23,6 +29,8 @@ private:
     Engine& engine_;
     Options options_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unique_ptr<EngineSystem> http_;
+    Autoplay* autoplay_ = nullptr;
 };
 
 }  // namespace wf::app

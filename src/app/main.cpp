@@ -5,6 +5,8 @@
 
 #include "app/CommandLine.h"
 #include "app/Game.h"
+#include "ads/XMLReader.h"
+#include <iostream>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     if (parsed.options.version) {
         std::printf("%s\n", wf::app::versionText().c_str());
         return 0;
+    }
+    if (!parsed.options.checkConfigFile.empty()) {
+        return wf::ads::checkConfigFile(parsed.options.checkConfigFile, std::cout);
     }
     return wf::app::runGame(parsed.options);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,29 +13,14 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/GameSounds.h"
 
-// Counts heap allocations of this test program.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace wf;
 
 namespace {
 long allocationsDuring(test::Harness& h, int frames) {
-    long before = g_allocations.load();
+    long before = wf::test::allocationCount();
     h.frames(frames);
-    return g_allocations.load() - before;
+    return wf::test::allocationCount() - before;
 }
 }  // namespace
 

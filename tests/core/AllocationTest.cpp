@@ -1,6 +1,8 @@
 // Steady-state frames must not touch the heap: counts every allocation made while frames run.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,20 +10,8 @@
 #include "Harness.h"
 #include "platform/core/Engine.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
 
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace wf;
 
@@ -56,9 +46,7 @@ TEST(Allocation, SteadyStateFramesDoNotAllocate) {
         if (i % 20 == 0) o->addComponent<Ticker>();
     }
     h.frames(30);  // warm up: starts, first routine waits, vector growth
-    g_allocations = 0;
-    g_counting = true;
+    wf::test::AllocationScope allocations;
     h.frames(120);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(allocations.count(), 0);
 }

@@ -1,0 +1,381 @@
+#include "app/Autoplay.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "game/data/C_API.h"
+#include "game/flow/C_GameManager.h"
+#include "game/flow/C_InputManager.h"
+#include "game/flow/C_UIController.h"
+#include "game/flow/FlowServices.h"
+#include "game/data/C_Settings.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Overlay.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Text.h"
+
+namespace wf::app {
+namespace {
+
+// A run that takes longer than this in any one state is stuck; the autoplay gives up on it.
+constexpr double kStateTimeout = 120.0;
+
+ui::Button* findWiredButton(const char* component, const char* method, const char* argument) {
+    for (ui::Button* b : findObjectsOfType<ui::Button>()) {
+        if (!b->isActiveAndEnabled()) continue;
+        for (const ui::ActionCall& c : b->onClickCalls) {
+            if (c.component != component || c.method != method) continue;
+            if (argument && c.argument != argument) continue;
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+int labelNumber(const std::vector<Ref<ui::Text>>& labels) {
+    for (auto& l : labels)
+        if (l) return std::atoi(l->text.c_str());
+    return 0;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(int runs, std::string reportFile)
+    : runsWanted_(runs), reportFile_(std::move(reportFile)) {
+    startWall_ = time::realtimeSinceStartup();
+    startGame_ = time::time();
+}
+
+void Autoplay::enter(State s) {
+    state_ = s;
+    stateSince_ = time::time();
+}
+
+bool Autoplay::clickWired(const char* component, const char* method, const char* argument) {
+    ui::Button* b = findWiredButton(component, method, argument);
+    if (!b) return false;
+    return ui::click(b->gameObject());
+}
+
+void Autoplay::releaseInputs() {
+    if (gasHeld_) {
+        ui::pointerUp(*gasHeld_);
+        gasHeld_ = nullptr;
+    }
+    if (boostHeld_) {
+        if (auto* in = input::InputSystem::current()) in->script().pointerUp();
+        boostHeld_ = false;
+    }
+    if (auto* in = input::InputSystem::current()) in->script().clearAxis("Vertical");
+}
+
+// The cheapest track the balance pays for with coins (its video badge hidden), bought through
+// the garage's upgrade panel.
+bool Autoplay::chooseUpgrade(C_GameManager& gm) {
+    if (!gm.playerVehicle) return false;
+    C_CarController& car = *gm.playerVehicle;
+    struct Track {
+        const char* name;
+        Ref<ui::Button> button;
+        Ref<GameObject> badge;
+        int price;
+        int level;
+    } tracks[] = {
+        {"engine", gm.upgradeEngine, gm.upgradeEnginewatchvideobutton, car.nextPriceForEngineUpgrade(), car.currentEngineLevel()},
+        {"boost", gm.upgradeBoost, gm.upgradeBoostwatchvideobutton, car.nextPriceForBoostUpgrade(), car.currentBoostLevel()},
+        {"bonus", gm.upgradeBonus, gm.upgradeBonuswatchvideobutton, car.nextPriceForBonusUpgrade(), car.currentBonusLevel()},
+    };
+    Track* best = nullptr;
+    int coins = C_API::GetCurrency();
+    for (Track& t : tracks) {
+        if (!t.button || t.level >= 100 || t.price > coins) continue;
+        if (t.badge && t.badge->activeInHierarchy()) continue;
+        if (!best || t.price < best->price) best = &t;
+    }
+    if (!best) return false;
+    if (!best->button->gameObject().activeInHierarchy()) return false;
+    if (!ui::click(best->button->gameObject())) return false;
+    current_.upgradeBought = best->name;
+    log::info(std::string("autoplay: bought a ") + best->name + " upgrade for " + std::to_string(best->price));
+    return true;
+}
+
+void Autoplay::onMenu(C_GameManager& gm) {
+    current_ = RunRecord{};
+    current_.theme = C_GameManager::Currenthemenumber;
+    if (gm.playerVehicle) current_.vehicle = gm.playerVehicle->gameObject().name();
+    runStartGame_ = time::time();
+    runStartWall_ = time::realtimeSinceStartup();
+}
+
+void Autoplay::onResult(C_GameManager& gm) {
+    current_.launchSpeed = gm.launchSpeed;
+    current_.distance = gm.distance;
+    current_.crashScore = gm.crashScore;
+    current_.flipScore = gm.Flipscore;
+    current_.dragScore = gm.Dragscore;
+    current_.bonusScore = gm.bonusScore;
+    current_.shownScore = labelNumber(gm.scoreText);
+    current_.finalScore = gm.score;
+    current_.completed = gm.gameCompleted;
+    current_.ended = true;
+}
+
+void Autoplay::lateFrame() {
+    if (state_ == State::Done) return;
+    C_GameManager* gm = C_GameManager::Instance();
+    double inState = time::time() - stateSince_;
+    if (inState > kStateTimeout && state_ != State::WaitMenu) {
+        log::error("autoplay: stuck for " + std::to_string(static_cast<int>(inState)) +
+                   " s; giving up on the run");
+        releaseInputs();
+        timedOut_ = true;
+        records_.push_back(current_);
+        enter(State::Done);
+        Engine::get().quit();
+        return;
+    }
+    switch (state_) {
+        case State::WaitMenu: {
+            if (!gm || gm == resultManager_ || !gm->mainMenu || !gm->mainMenu->activeInHierarchy()) {
+                if (inState > kStateTimeout * 2) {
+                    log::error("autoplay: the main menu never showed");
+                    enter(State::Done);
+                    Engine::get().quit();
+                }
+                return;
+            }
+            if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_)
+                records_.back().coinsAfter = C_API::GetCurrency();
+            if (static_cast<int>(records_.size()) >= runsWanted_) {
+                enter(State::Done);
+                Engine::get().quit();
+                return;
+            }
+            menuManager_ = gm;
+            onMenu(*gm);
+            shopClicks_ = 0;
+            enter(State::Shop);
+            return;
+        }
+        case State::Shop: {
+            // Into the garage's upgrade view, one purchase, back to the menu.
+            if (!gm) return;
+            if (inState < 0.3) return;
+            if (shopClicks_ == 0) {
+                ++shopClicks_;
+                GameObject* garage = gm->vehicleSelectMenu.get();
+                if (garage && C_API::GetCurrency() >= 1000) {
+                    if (!clickWired("C_GameManager", "OpenMenuByPath", nullptr) ||
+                        !garage->activeInHierarchy()) {
+                        gm->OpenMenu(garage);
+                    }
+                    clickWired("C_GameManager", "Upgradeclicked");
+                }
+                return;
+            }
+            if (shopClicks_ == 1) {
+                if (inState < 1.0) return;
+                ++shopClicks_;
+                if (gm->vehicleSelectMenu && gm->vehicleSelectMenu->activeInHierarchy()) chooseUpgrade(*gm);
+                return;
+            }
+            if (shopClicks_ == 2) {
+                if (inState < 1.4) return;
+                ++shopClicks_;
+                if (gm->vehicleSelectMenu && gm->vehicleSelectMenu->activeInHierarchy()) {
+                    if (!clickWired("C_GameManager", "SelectVehicle")) gm->SelectVehicle();
+                    gm->OpenMenu(gm->mainMenu.get());
+                }
+                return;
+            }
+            if (inState < 2.0) return;
+            current_.coinsBefore = C_API::GetCurrency();
+            if (!clickWired("C_GameManager", "StartGame")) {
+                log::info("autoplay: no play button is wired; starting the run directly");
+                gm->StartGame();
+            }
+            enter(State::Driving);
+            return;
+        }
+        case State::Driving: {
+            if (!gm || !gm->playerVehicle) return;
+            C_CarController& car = *gm->playerVehicle;
+            if (!gasHeld_ && !car.Islaunched && inState > 0.4) {
+                C_InputManager* im = C_InputManager::Instance();
+                if (im && im->gas && im->gas->gameObject().activeInHierarchy()) {
+                    if (ui::pointerDown(im->gas->gameObject())) gasHeld_ = &im->gas->gameObject();
+                } else if (auto* in = input::InputSystem::current()) {
+                    in->script().setAxis("Vertical", 1.0f);
+                }
+            }
+            if (car.Islaunched) {
+                current_.launched = true;
+                releaseInputs();
+                // Hold the screen away from any control for the boost.
+                if (auto* in = input::InputSystem::current()) {
+                    float w = static_cast<float>(render::screenWidth());
+                    float h = static_cast<float>(render::screenHeight());
+                    Vec2 spots[] = {{w * 0.5f, h * 0.55f}, {w * 0.3f, h * 0.6f}, {w * 0.7f, h * 0.6f},
+                                    {w * 0.5f, h * 0.8f}};
+                    Vec2 at = spots[0];
+                    for (Vec2 s : spots)
+                        if (!ui::raycast(s)) {
+                            at = s;
+                            break;
+                        }
+                    in->script().pointerDown(at);
+                    boostHeld_ = true;
+                }
+                enter(State::Airborne);
+            }
+            return;
+        }
+        case State::Airborne: {
+            if (!gm || !gm->playerVehicle) return;
+            C_CarController& car = *gm->playerVehicle;
+            if (car.boostTime <= 0.0f || car.isCrashed || !gm->gameStarted) {
+                releaseInputs();
+                enter(State::Settling);
+            }
+            return;
+        }
+        case State::Settling: {
+            if (!gm) return;
+            if (gm->playerVehicle && gm->playerVehicle->isCrashed) current_.crashed = true;
+            if (!gm->gameStarted && gm->finishMenu && gm->finishMenu->activeInHierarchy()) {
+                onResult(*gm);
+                enter(State::Result);
+            }
+            return;
+        }
+        case State::Result: {
+            if (!gm || inState < 1.0) return;
+            // Choices in turn: next (or retry), retry with a video, free coins. The video choices
+            // need the ad layer.
+            int turn = static_cast<int>(records_.size()) % 3;
+            bool ads = flow::ads().available();
+            bool clicked = false;
+            if (turn == 1 && ads) {
+                current_.choice = "retryVideo";
+                clicked = clickWired("C_GameManager", "Restart", "true");
+            } else if (turn == 2 && ads) {
+                current_.choice = "freeCoins";
+                clicked = clickWired("C_GameManager", "Freecoinsclicked");
+                current_.multiplier = gm->multiplier;
+            }
+            if (!clicked) {
+                bool next = gm->nextSceneButton && gm->nextSceneButton->gameObject().activeInHierarchy();
+                current_.choice = next ? "next" : "retry";
+                current_.multiplier = 1;
+                clicked = next ? (gm->nextSceneButton && ui::click(gm->nextSceneButton->gameObject()))
+                               : (gm->restartSceneButton && ui::click(gm->restartSceneButton->gameObject()));
+                if (!clicked) {
+                    log::info("autoplay: the result buttons are not clickable; paying directly");
+                    if (next) gm->CheckAndLoadNextScene();
+                    else gm->Restart(false);
+                }
+            }
+            resultManager_ = gm;
+            enter(State::Paying);
+            return;
+        }
+        case State::Paying: {
+            // A video choice that was not paid (no video completed) falls back to a plain retry.
+            if (gm == resultManager_ && inState > 30.0 && !gm->scorePaid()) {
+                log::info("autoplay: no reward came; retrying without a video");
+                current_.choice = "retry";
+                current_.multiplier = 1;
+                gm->Restart(false);
+                stateSince_ = time::time();
+                return;
+            }
+            if (gm && gm != resultManager_) {
+                current_.gameSeconds = time::time() - runStartGame_;
+                current_.wallSeconds = time::realtimeSinceStartup() - runStartWall_;
+                records_.push_back(current_);
+                const RunRecord& r = records_.back();
+                log::info("autoplay: run " + std::to_string(records_.size()) + " theme " + std::to_string(r.theme) +
+                          " launch " + std::to_string(static_cast<int>(r.launchSpeed)) + " km/h, distance " +
+                          std::to_string(static_cast<int>(r.distance)) + " m, score " + std::to_string(r.finalScore) +
+                          ", " + r.choice);
+                enter(State::WaitMenu);
+            }
+            return;
+        }
+        case State::Done: return;
+    }
+}
+
+int Autoplay::finish() {
+    releaseInputs();
+    nlohmann::json runs = nlohmann::json::array();
+    bool ok = static_cast<int>(records_.size()) >= runsWanted_ && !timedOut_;
+    for (const RunRecord& r : records_) {
+        long long expected = static_cast<long long>(r.finalScore) * (r.choice == "freeCoins" ? r.multiplier : 1);
+        bool consistent = r.coinsAfter - r.coinsBefore == expected;
+        ok = ok && r.launched && r.crashed && r.ended && consistent;
+        runs.push_back({{"theme", r.theme},
+                        {"vehicle", r.vehicle},
+                        {"launchSpeed", r.launchSpeed},
+                        {"distance", r.distance},
+                        {"crashScore", r.crashScore},
+                        {"flipScore", r.flipScore},
+                        {"dragScore", r.dragScore},
+                        {"bonusScore", r.bonusScore},
+                        {"shownScore", r.shownScore},
+                        {"finalScore", r.finalScore},
+                        {"completed", r.completed},
+                        {"choice", r.choice},
+                        {"multiplier", r.multiplier},
+                        {"coinsBefore", r.coinsBefore},
+                        {"coinsAfter", r.coinsAfter},
+                        {"gameSeconds", r.gameSeconds},
+                        {"wallSeconds", r.wallSeconds},
+                        {"launched", r.launched},
+                        {"crashed", r.crashed},
+                        {"ended", r.ended},
+                        {"payoutConsistent", consistent},
+                        {"upgradeBought", r.upgradeBought}});
+    }
+    int themes = 0;
+    for (int n = 1; n <= 5; ++n) themes += C_API::CheckLevel(n) ? 1 : 0;
+    double gameSeconds = time::time() - startGame_;
+    double wallSeconds = time::realtimeSinceStartup() - startWall_;
+    nlohmann::json report = {
+        {"runs", runs},
+        {"coins", C_API::GetCurrency()},
+        {"themesUnlocked", themes},
+        {"upgrades", {{"engine", prefs::getInt("_EngineLevel")}, {"boost", prefs::getInt("_BoostLevel")},
+                      {"bonus", prefs::getInt("_BonusLevel")}}},
+        {"gameSeconds", gameSeconds},
+        {"wallSeconds", wallSeconds},
+        {"ok", ok}};
+    if (!reportFile_.empty()) {
+        std::ofstream out(reportFile_);
+        if (!out) {
+            log::error("autoplay: cannot write the report to " + reportFile_);
+            ok = false;
+        } else {
+            out << report.dump(2) << "\n";
+        }
+    }
+    std::printf("autoplay: %zu of %d runs, %d themes unlocked, %d coins, %.1f s of game time in %.1f s (%.0fx)%s\n",
+                records_.size(), runsWanted_, themes, C_API::GetCurrency(), gameSeconds, wallSeconds,
+                wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0, ok ? "" : " -- NOT OK");
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const RunRecord& r = records_[i];
+        std::printf("  run %zu: theme %d %s, launch %.0f km/h, %.0f m, crash %d, flips %d, drag %d, score %d -> %s x%d, coins %d -> %d\n",
+                    i + 1, r.theme, r.vehicle.c_str(), r.launchSpeed, r.distance, r.crashScore, r.flipScore,
+                    r.dragScore, r.finalScore, r.choice.c_str(), r.multiplier, r.coinsBefore, r.coinsAfter);
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace wf::app

@@ -1,0 +1,83 @@
+// The game's headless demo and balance check: plays runs through the real UI, the way a player
+// does. It clicks the buttons a player clicks (found by the operation they are wired to), holds
+// the gas button down the ramp, holds the screen in the air for boost, waits for the result
+// screen and picks the result choices in turn: next or retry, retry with a video, free coins.
+// Between runs it spends coins on the cheapest affordable upgrade and continues into the next
+// theme when one was completed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace wf {
+class C_GameManager;
+}
+
+namespace wf::app {
+
+struct RunRecord {
+    int theme = 0;
+    std::string vehicle;
+    float launchSpeed = 0;
+    float distance = 0;
+    int crashScore = 0;
+    int flipScore = 0;
+    int dragScore = 0;
+    int bonusScore = 0;
+    int shownScore = 0;
+    int finalScore = 0;
+    bool completed = false;
+    std::string choice;
+    int multiplier = 1;
+    int coinsBefore = 0;
+    int coinsAfter = 0;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    bool launched = false;
+    bool crashed = false;
+    bool ended = false;
+    std::string upgradeBought;
+};
+
+class Autoplay final : public EngineSystem {
+public:
+    Autoplay(int runs, std::string reportFile);
+    const char* systemName() const override { return "autoplay"; }
+    void lateFrame() override;
+
+    bool finished() const { return state_ == State::Done; }
+    const std::vector<RunRecord>& runs() const { return records_; }
+    // Writes the report (when a file was given) and prints a short summary; returns the exit
+    // code: 0 when every run launched, crashed and ended with a consistent payout.
+    int finish();
+
+private:
+    enum class State { WaitMenu, Shop, Play, Driving, Airborne, Settling, Result, Paying, Done };
+    void enter(State s);
+    void onMenu(C_GameManager& gm);
+    void onResult(C_GameManager& gm);
+    bool chooseUpgrade(C_GameManager& gm);
+    bool clickWired(const char* component, const char* method, const char* argument = nullptr);
+    void releaseInputs();
+
+    int runsWanted_;
+    std::string reportFile_;
+    State state_ = State::WaitMenu;
+    double stateSince_ = 0;
+    double runStartGame_ = 0;
+    double runStartWall_ = 0;
+    double startWall_ = 0;
+    double startGame_ = 0;
+    const void* menuManager_ = nullptr;
+    const void* resultManager_ = nullptr;
+    GameObject* gasHeld_ = nullptr;
+    bool boostHeld_ = false;
+    int shopClicks_ = 0;
+    std::vector<RunRecord> records_;
+    RunRecord current_;
+    bool timedOut_ = false;
+};
+
+}  // namespace wf::app

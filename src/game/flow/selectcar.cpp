@@ -1,0 +1,55 @@
+#include "game/flow/selectcar.h"
+
+#include "game/data/C_API.h"
+#include "game/data/C_PlayerVehicles.h"
+#include "platform/core/Log.h"
+
+namespace wf {
+
+void selectcar::onEnable() {
+    for (auto& card : Allvehicledetails) {
+        if (card.Speedimg) card.Speedimg->fillAmount = card.Speedfillvalue;
+        if (card.Handlingimg) card.Handlingimg->fillAmount = card.Handlingfillvalue;
+    }
+    Checkcarstatus();
+    _checkbuttonclickevent.subscribe(this, [this] { Checkcarstatus(); });
+    if (Enableupgradeset) Enableupgradeset();
+}
+
+void selectcar::onDisable() {
+    _checkbuttonclickevent.unsubscribe(this);
+    if (Enablenormalset) Enablenormalset();
+}
+
+void selectcar::Checkcarstatus() {
+    C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
+    size_t known = catalogue ? catalogue->vehicles.size() : 0;
+    if (Allvehicledetails.size() > known)
+        log::error("selectcar: " + std::to_string(Allvehicledetails.size()) +
+                   " cards but the catalogue lists " + std::to_string(known) +
+                   " vehicles; the extra cards show as locked");
+    for (size_t i = 0; i < Allvehicledetails.size(); ++i) {
+        auto& card = Allvehicledetails[i];
+        bool owned = false;
+        if (i < known) {
+            const auto& t = catalogue->vehicles[i].carController;
+            if (t) owned = C_API::GetBool(t->name());
+        }
+        if (card.Lockset) card.Lockset->setActive(false);
+        if (card.Selectset) card.Selectset->setActive(false);
+        if (owned) {
+            if (card.Selectset) card.Selectset->setActive(true);
+        } else if (card.Lockset) {
+            card.Lockset->setActive(true);
+        }
+    }
+}
+
+void selectcar::Checkspeeddetalis(int indexvalue) {
+    if (indexvalue < 0 || indexvalue >= static_cast<int>(Allvehicledetails.size())) return;
+    const auto& card = Allvehicledetails[indexvalue];
+    if (Speedimg) Speedimg->fillAmount = card.Speedfillvalue;
+    if (Handlingimg) Handlingimg->fillAmount = card.Handlingfillvalue;
+}
+
+}  // namespace wf

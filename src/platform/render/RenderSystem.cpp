@@ -1,0 +1,444 @@
+#include "platform/render/RenderSystem.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Overlay.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/detail/GlContext.h"
+#include "platform/render/detail/ImGuiLayer.h"
+#include "platform/render/detail/Live.h"
+#include "platform/render/detail/SceneRenderer.h"
+
+#if defined(WF_RENDER_HAS_INPUT) && __has_include("platform/input/SdlBridge.h")
+#include "platform/input/SdlBridge.h"
+#define WF_RENDER_FORWARD_INPUT 1
+#endif
+
+namespace wf::render {
+
+namespace {
+RenderSystem* g_instance = nullptr;
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+}  // namespace
+
+DebugStats& debugStats() {
+    static DebugStats s;
+    return s;
+}
+
+namespace detail {
+LiveList<Camera>& liveCameras() {
+    static LiveList<Camera> l;
+    return l;
+}
+LiveList<Light>& liveLights() {
+    static LiveList<Light> l;
+    return l;
+}
+LiveList<MeshRenderer>& liveRenderers() {
+    static LiveList<MeshRenderer> l;
+    return l;
+}
+LiveList<ParticleSystem>& liveParticles() {
+    static LiveList<ParticleSystem> l;
+    return l;
+}
+LiveList<Animator>& liveAnimators() {
+    static LiveList<Animator> l;
+    return l;
+}
+}  // namespace detail
+
+struct RenderSystem::Impl {
+    RenderOptions options;
+    bool headless = true;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    uint64_t generation = 0;
+    bool videoInit = false;
+    bool fullscreen = false;
+    int width = 1920, height = 1080;
+
+    detail::SceneRenderer scene;
+    detail::ImGuiLayer imgui;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    int fboW = 0, fboH = 0;
+
+    FrameStats stats;
+    double simMs = 0;  // animators and particles of this frame
+    float frameMsAvg = 0;
+    bool debugVisible = false;
+
+    std::string shotDir;
+    double shotEvery = 0;
+    double nextShot = 0;
+    int shotCounter = 0;
+    bool shotNow = false;
+    bool warnedHeadlessShot = false;
+    std::thread writer;
+    std::atomic<int> written{0};
+
+    bool openWindow();
+    void closeWindow();
+    void ensureFramebuffer(int w, int h);
+    // Pixels of the back buffer of the frame being drawn (framebuffer 0, before the swap) or of
+    // the offscreen copy.
+    bool readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w, int& h);
+    // Draws the last frame again into the offscreen buffer (the back buffer is gone after the
+    // swap): the scene as it is now and the last UI draw lists.
+    bool redrawOffscreen();
+    void startWrite(std::string path, std::vector<uint8_t> rgba, int w, int h);
+    void joinWriter() {
+        if (writer.joinable()) writer.join();
+    }
+    void screenshots();
+};
+
+bool RenderSystem::Impl::openWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log::error(std::string("render: no video (") + SDL_GetError() + "); running headless");
+        return false;
+    }
+    videoInit = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(64, options.width), std::max(64, options.height), flags);
+    if (!window) {
+        log::error(std::string("render: cannot open a window (") + SDL_GetError() + "); running headless");
+        return false;
+    }
+    gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        log::error(std::string("render: no OpenGL 3.3 context (") + SDL_GetError() + "); running headless");
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    if (epoxy_is_desktop_gl() && epoxy_gl_version() < 33) {
+        log::error("render: OpenGL " + std::to_string(epoxy_gl_version()) + " is below 3.3; running headless");
+        return false;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    generation = detail::nextContextGeneration();
+    detail::setLiveContext(generation);
+    fullscreen = options.fullscreen;
+    if (!scene.init(options)) {
+        log::error("render: the scene shaders failed; running headless");
+        scene.shutdown();
+        detail::setLiveContext(0);
+        return false;
+    }
+    log::info(std::string("render: window ") + std::to_string(options.width) + "x" +
+              std::to_string(options.height) + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+void RenderSystem::Impl::closeWindow() {
+    if (gl) {
+        SDL_GL_MakeCurrent(window, gl);
+        detail::flushReleases();
+        scene.shutdown();
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        GLuint rbs[] = {colorRb, depthRb};
+        glDeleteRenderbuffers(2, rbs);
+        fbo = colorRb = depthRb = 0;
+        detail::setLiveContext(0);
+        SDL_GL_DeleteContext(gl);
+        gl = nullptr;
+    }
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInit = false;
+}
+
+void RenderSystem::Impl::ensureFramebuffer(int w, int h) {
+    if (fbo && w == fboW && h == fboH) return;
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colorRb);
+        glGenRenderbuffers(1, &depthRb);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::error("render: the frame buffer is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    fboW = w;
+    fboH = h;
+}
+
+bool RenderSystem::Impl::redrawOffscreen() {
+    if (headless || !gl) return false;
+    SDL_GL_MakeCurrent(window, gl);
+    ensureFramebuffer(width, height);
+    FrameStats scratch;
+    scene.draw(fbo, width, height, scratch);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    imgui.redraw();
+    return true;
+}
+
+bool RenderSystem::Impl::readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (headless || !gl) return false;
+    w = framebuffer ? fboW : width;
+    h = framebuffer ? fboH : height;
+    rgba.resize(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    if (!framebuffer) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows start at the bottom; pictures start at the top.
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = &rgba[y * row];
+        uint8_t* b = &rgba[(h - 1 - y) * row];
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
+    return true;
+}
+
+void RenderSystem::Impl::startWrite(std::string path, std::vector<uint8_t> rgba, int w, int h) {
+    joinWriter();  // one file at a time
+    writer = std::thread([this, path = std::move(path), px = std::move(rgba), w, h] {
+        std::error_code ec;
+        auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
+            ++written;
+            log::info("render: screenshot " + path);
+        } else {
+            log::error("render: cannot write screenshot " + path);
+        }
+    });
+}
+
+void RenderSystem::Impl::screenshots() {
+    bool due = shotEvery > 0 && time::time() + 1e-9 >= nextShot;
+    if (!due && !shotNow) return;
+    if (due)
+        while (nextShot <= time::time() + 1e-9) nextShot += shotEvery;
+    if (headless) {
+        if (!warnedHeadlessShot) log::info("render: screenshots need a window; none are written headless");
+        warnedHeadlessShot = true;
+        shotNow = false;
+        return;
+    }
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!readPixels(0, px, w, h)) return;
+    char name[96];
+    std::snprintf(name, sizeof name, "shot-%04d-t%.1f.png", ++shotCounter, time::time());
+    std::string dir = shotDir.empty() ? std::string("screenshots") : shotDir;
+    startWrite((std::filesystem::path(dir) / name).string(), std::move(px), w, h);
+    shotNow = false;
+}
+
+// ---- public -----------------------------------------------------------------------------------
+
+RenderSystem::RenderSystem(RenderOptions options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = options;
+    registerTypes();
+    RenderSettings::reset();
+    Engine* e = Engine::instance();
+    bool wantWindow = options.mode == RenderOptions::Mode::Window ||
+                      (options.mode == RenderOptions::Mode::Auto && e && !e->headless());
+    m.headless = true;
+    if (wantWindow) {
+        if (m.openWindow()) {
+            m.headless = false;
+        } else {
+            m.closeWindow();
+        }
+    }
+    if (m.headless) {
+        m.width = std::max(1, options.virtualWidth);
+        m.height = std::max(1, options.virtualHeight);
+    } else {
+        SDL_GL_GetDrawableSize(m.window, &m.width, &m.height);
+    }
+    detail::setScreenSize(m.width, m.height);
+    m.imgui.create(m.window, m.gl);
+    g_instance = this;
+}
+
+RenderSystem::~RenderSystem() {
+    Impl& m = *impl_;
+    m.joinWriter();
+    if (Engine* e = Engine::instance()) e->removeSystem(this);
+    if (m.gl) SDL_GL_MakeCurrent(m.window, m.gl);
+    m.imgui.destroy();
+    m.closeWindow();
+    detail::setScreenSize(1920, 1080);
+    if (g_instance == this) g_instance = nullptr;
+}
+
+RenderSystem* RenderSystem::instance() { return g_instance; }
+
+bool RenderSystem::headless() const { return impl_->headless; }
+int RenderSystem::width() const { return impl_->width; }
+int RenderSystem::height() const { return impl_->height; }
+bool RenderSystem::fullscreen() const { return impl_->fullscreen; }
+
+void RenderSystem::setFullscreen(bool fs) {
+    Impl& m = *impl_;
+    if (m.window && fs != m.fullscreen) {
+        if (SDL_SetWindowFullscreen(m.window, fs ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            log::error(std::string("render: full-screen switch failed: ") + SDL_GetError());
+            return;
+        }
+    }
+    m.fullscreen = fs;
+}
+
+void RenderSystem::setVsync(bool vsync) {
+    impl_->options.vsync = vsync;
+    if (impl_->gl) SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+}
+
+void RenderSystem::setScreenshotSchedule(std::string dir, double everyGameSeconds) {
+    Impl& m = *impl_;
+    m.shotDir = std::move(dir);
+    m.shotEvery = everyGameSeconds > 0 ? everyGameSeconds : 0;
+    m.nextShot = time::time() + m.shotEvery;
+    if (m.shotEvery > 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(m.shotDir, ec);
+        if (ec) log::error("render: cannot create screenshot folder " + m.shotDir + ": " + ec.message());
+    }
+}
+
+bool RenderSystem::writeScreenshot(const std::string& path) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!impl_->redrawOffscreen() || !impl_->readPixels(impl_->fbo, px, w, h)) {
+        log::error("render: no frame to write to " + path + " (headless)");
+        return false;
+    }
+    impl_->startWrite(path, std::move(px), w, h);
+    impl_->joinWriter();
+    return std::filesystem::exists(path);
+}
+
+bool RenderSystem::captureFrame(std::vector<uint8_t>& rgba, int& w, int& h) {
+    return impl_->redrawOffscreen() && impl_->readPixels(impl_->fbo, rgba, w, h);
+}
+
+int RenderSystem::screenshotsWritten() const {
+    impl_->joinWriter();
+    return impl_->written.load();
+}
+
+void RenderSystem::setDebugOverlayVisible(bool v) { impl_->debugVisible = v; }
+bool RenderSystem::debugOverlayVisible() const { return impl_->debugVisible; }
+const FrameStats& RenderSystem::lastFrameStats() const { return impl_->stats; }
+
+void RenderSystem::frameBegin() {
+    Impl& m = *impl_;
+    m.simMs = 0;
+    if (!m.window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+#ifdef WF_RENDER_FORWARD_INPUT
+        input::sdl::handleEvent(e);
+#endif
+        m.imgui.processEvent(e);
+        if (e.type == SDL_QUIT) {
+            if (Engine* en = Engine::instance()) en->quit();
+        } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            if (e.key.keysym.sym == SDLK_F1) m.debugVisible = !m.debugVisible;
+            if (e.key.keysym.sym == SDLK_F12) m.shotNow = true;
+        }
+    }
+}
+
+void RenderSystem::frameUpdate() {
+    auto t0 = Clock::now();
+    // By index: an animator may disable another (or itself) through a pose it writes.
+    auto& list = detail::liveAnimators().items;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Animator* a = list[i];
+        a->advance(a->unscaledTime ? time::unscaledDeltaTime() : time::deltaTime());
+    }
+    impl_->simMs += msSince(t0);
+}
+
+void RenderSystem::lateFrame() {
+    auto t0 = Clock::now();
+    auto& list = detail::liveParticles().items;
+    for (size_t i = 0; i < list.size(); ++i) {
+        ParticleSystem* p = list[i];
+        p->simulate(p->unscaledTime ? time::unscaledDeltaTime() : time::deltaTime());
+    }
+    impl_->simMs += msSince(t0);
+}
+
+void RenderSystem::render() {
+    Impl& m = *impl_;
+    auto t0 = Clock::now();
+    m.stats = FrameStats{};
+    if (m.window) {
+        SDL_GL_MakeCurrent(m.window, m.gl);
+        detail::flushReleases();
+        SDL_GL_GetDrawableSize(m.window, &m.width, &m.height);
+        m.width = std::max(1, m.width);
+        m.height = std::max(1, m.height);
+        detail::setScreenSize(m.width, m.height);
+        // Straight into the window's back buffer: a copy through an offscreen buffer costs a
+        // full-screen blit per frame on software GL.
+        m.scene.draw(0, m.width, m.height, m.stats);
+    }
+
+    auto tUi = Clock::now();
+    m.imgui.newFrame(m.width, m.height, time::unscaledDeltaTime());
+    m.imgui.drawOverlays(m.width, m.height);
+    if (m.debugVisible) m.imgui.drawDebug(m.stats, m.frameMsAvg);
+    double uiCpu = msSince(tUi);
+    if (m.window) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, m.width, m.height);
+    }
+    m.imgui.render();
+
+    m.screenshots();  // reads the back buffer before the swap
+    if (m.window) SDL_GL_SwapWindow(m.window);
+    m.stats.cpuMs += uiCpu + m.simMs;
+    m.stats.frameMs = msSince(t0);
+    float dt = time::unscaledDeltaTime() * 1000.0f;
+    m.frameMsAvg = m.frameMsAvg <= 0 ? dt : m.frameMsAvg * 0.95f + dt * 0.05f;
+}
+
+}  // namespace wf::render

@@ -1,0 +1,104 @@
+// The render system: window, GL context, the frame's drawing, ImGui, screenshots.
+//
+// Add it to the engine last, so it renders after every other system:
+//     wf::render::RenderSystem render({});   // window unless the engine is headless
+//     engine.addSystem(&render);
+// Each frame it polls the window's events (frameBegin) and hands them to the input module and
+// ImGui, advances animators (frameUpdate) and particles (lateFrame), and draws (render): the
+// scene through Camera::main(), then an ImGui frame with the overlays (UI) and the F1 debug
+// overlay. F12 writes a screenshot.
+//
+// Headless (no window, no GL, no SDL video): animators and particles still advance, the ImGui
+// frame still runs at the virtual size with the UI fonts, nothing is drawn and captureFrame and
+// screenshots report that there is nothing to capture. A window that cannot be made (no display)
+// falls back to headless with an error line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace wf::render {
+
+struct RenderOptions {
+    enum class Mode { Auto, Headless, Window };
+    Mode mode = Mode::Auto;  // Auto: headless when the engine is
+    int width = 1280;        // window size in pixels
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool shadows = true;
+    int shadowMapSize = 1024;
+    float shadowDistance = 70.0f;  // metres in front of the camera that get shadows
+    std::string title = "Wreckfield";
+    // Size reported by screenWidth()/screenHeight() and used by ImGui when headless.
+    int virtualWidth = 1920;
+    int virtualHeight = 1080;
+};
+
+// Filled by whoever knows the numbers (the app), shown by the F1 overlay.
+struct DebugStats {
+    int physicsSteps = 0;
+    float physicsMs = 0;
+};
+DebugStats& debugStats();
+
+// Counts of the last drawn frame.
+struct FrameStats {
+    int drawCalls = 0;
+    int objectsDrawn = 0;    // mesh renderers inside the view
+    int objectsCulled = 0;
+    int particlesDrawn = 0;
+    int shadowCasters = 0;
+    double cpuMs = 0;        // CPU time of the frame's render work outside GL calls
+    double frameMs = 0;      // whole render() including GL
+};
+
+class RenderSystem : public wf::EngineSystem {
+public:
+    explicit RenderSystem(RenderOptions options = {});
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem* instance();
+
+    const char* systemName() const override { return "render"; }
+    void frameBegin() override;
+    void frameUpdate() override;
+    void lateFrame() override;
+    void render() override;
+
+    bool headless() const;
+    // Framebuffer size in pixels (the virtual size when headless).
+    int width() const;
+    int height() const;
+
+    void setFullscreen(bool fullscreen);
+    bool fullscreen() const;
+    void setVsync(bool vsync);
+
+    // Writes shot-NNNN-tS.s.png into `dir` every `everyGameSeconds` of game time; <= 0 stops.
+    void setScreenshotSchedule(std::string dir, double everyGameSeconds);
+    // Writes the last drawn frame as a PNG; false (logged) when headless or the file fails.
+    bool writeScreenshot(const std::string& path);
+    // The last drawn frame, RGBA rows from the top. False when headless.
+    bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Screenshots written so far by the schedule or F12 (tests, logs).
+    int screenshotsWritten() const;
+
+    void setDebugOverlayVisible(bool visible);
+    bool debugOverlayVisible() const;
+
+    const FrameStats& lastFrameStats() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wf::render

@@ -1,0 +1,76 @@
+#include "platform/render/RenderTypes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Registry.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshBuilders.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+
+namespace wf::render {
+namespace {
+
+std::shared_ptr<Asset> builtinMesh(const std::string& path) {
+    static const std::string prefix = "Meshes/";
+    if (path.rfind(prefix, 0) != 0) return nullptr;
+    std::string name = path.substr(prefix.size());
+    std::shared_ptr<Mesh> m;
+    if (name == "Cube") m = meshes::box();
+    else if (name == "SubdividedCube") m = meshes::subdividedBox(Vec3::one(), 8);
+    else if (name == "Wedge") m = meshes::wedge();
+    else if (name == "Cylinder") m = meshes::cylinder();
+    else if (name == "Sphere") m = meshes::sphere();
+    else if (name == "Plane") m = meshes::plane();
+    else if (name == "Quad") m = meshes::quad();
+    return m;
+}
+
+std::shared_ptr<Asset> textureFile(const std::string& path) {
+    for (const char* ext : {".png", ".jpg", ".jpeg"}) {
+        std::string file = assets::resourceFile(path, ext);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) return Texture::fromFile(file);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Asset> controllerFile(const std::string& path) {
+    std::string file = assets::resourceFile(path, ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || doc.value("type", "") != "AnimatorController")
+        return nullptr;
+    return AnimatorController::parse(text, path);
+}
+
+}  // namespace
+
+void registerTypes() {
+    registry::add<Camera>();
+    registry::add<Light>();
+    registry::add<MeshRenderer>();
+    registry::add<ParticleSystem>();
+    registry::add<Animator>();
+    registry::add<RenderEnvironment>();
+    assets::registerType<Material>("Material");
+    assets::addLoader("render.meshes", builtinMesh);
+    assets::addLoader("render.textures", textureFile);
+    assets::addLoader("render.animations", controllerFile);
+}
+
+}  // namespace wf::render

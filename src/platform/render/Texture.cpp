@@ -1,0 +1,108 @@
+#include "platform/render/Texture.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include "platform/core/Log.h"
+#include "platform/render/detail/GlContext.h"
+
+namespace wf::render {
+
+namespace {
+// Decoded pictures larger than this are refused: a hostile download must not exhaust memory.
+constexpr int kMaxSide = 8192;
+
+std::shared_ptr<Texture> fromDecoded(unsigned char* data, int w, int h, const std::string& what) {
+    if (!data) {
+        log::error("texture: cannot decode " + what + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        return nullptr;
+    }
+    std::shared_ptr<Texture> t;
+    if (w > kMaxSide || h > kMaxSide) {
+        log::error("texture: " + what + " is too large (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+    } else {
+        t = Texture::fromPixels(w, h, data);
+    }
+    stbi_image_free(data);
+    return t;
+}
+}  // namespace
+
+Texture::~Texture() { detail::releaseGpu(detail::GpuKind::Texture, glName_, glContext_); }
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_t* rgba) {
+    auto t = std::make_shared<Texture>();
+    if (!t->setPixels(width, height, rgba)) return nullptr;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromFile(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    auto t = fromDecoded(data, w, h, path);
+    if (t) t->setAssetPath(path);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::fromEncoded(const uint8_t* data, size_t size) {
+    if (!data || size == 0 || size > 0x7fffffff) {
+        log::error("texture: empty or oversized image data");
+        return nullptr;
+    }
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    return fromDecoded(px, w, h, "image data");
+}
+
+bool Texture::setPixels(int width, int height, const uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        log::error("texture: bad size " + std::to_string(width) + "x" + std::to_string(height));
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    size_t n = static_cast<size_t>(width) * height * 4;
+    if (rgba)
+        pixels_.assign(rgba, rgba + n);
+    else
+        pixels_.assign(n, 255);
+    dirty_ = true;
+    return true;
+}
+
+void Texture::setSmooth(bool smooth) {
+    if (smooth_ != smooth) dirty_ = true;
+    smooth_ = smooth;
+}
+
+uintptr_t Texture::nativeHandle() const {
+    uint64_t live = detail::liveContext();
+    if (live == 0 || width_ == 0 || !detail::onRenderThread()) return 0;
+    if (glContext_ != live) {  // never uploaded, or made in a context that is gone
+        glName_ = 0;
+        dirty_ = true;
+    }
+    if (glName_ == 0) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        glName_ = n;
+        glContext_ = live;
+    }
+    if (dirty_) {
+        glBindTexture(GL_TEXTURE_2D, glName_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels_.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        smooth_ ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth_ ? GL_LINEAR : GL_NEAREST);
+        GLint wrap = smooth_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        if (smooth_) glGenerateMipmap(GL_TEXTURE_2D);
+        dirty_ = false;
+    }
+    return glName_;
+}
+
+}  // namespace wf::render

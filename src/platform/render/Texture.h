@@ -1,0 +1,55 @@
+// Textures: RGBA8 pixels kept on the CPU and uploaded to the GPU on first use.
+//
+// Headless runs keep the pixels and the size; nativeHandle() is then 0. With a window the GL
+// texture is made lazily by nativeHandle() (on the main thread), so textures may be created
+// from decoded downloads at any time, even before the window exists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Fields.h"
+
+namespace wf::render {
+
+class Texture : public wf::Asset {
+public:
+    Texture() = default;
+    ~Texture() override;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // From RGBA8 pixels, row 0 at the top; null when the size is not positive.
+    static std::shared_ptr<Texture> fromPixels(int width, int height, const uint8_t* rgba);
+    // From a PNG or JPG file; null (with an error line) when it cannot be read or decoded.
+    static std::shared_ptr<Texture> fromFile(const std::string& path);
+    // From PNG or JPG bytes in memory (a downloaded image); null with an error line when bad.
+    static std::shared_ptr<Texture> fromEncoded(const uint8_t* data, size_t size);
+
+    // Replaces the pixels (the GPU copy is refreshed on next use). False for a bad size.
+    bool setPixels(int width, int height, const uint8_t* rgba);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Bilinear filtering and repeat wrapping (default); false: nearest and clamp.
+    void setSmooth(bool smooth);
+    bool smooth() const { return smooth_; }
+
+    // GL texture name as an integer (usable as ImTextureID); 0 when headless or empty.
+    uintptr_t nativeHandle() const;
+
+private:
+    std::vector<uint8_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+    bool smooth_ = true;
+    mutable uint32_t glName_ = 0;
+    mutable uint64_t glContext_ = 0;  // context generation the name belongs to
+    mutable bool dirty_ = true;
+};
+
+}  // namespace wf::render

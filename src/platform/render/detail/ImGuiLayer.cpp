@@ -1,0 +1,219 @@
+#include "platform/render/detail/ImGuiLayer.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/Overlay.h"
+#include "platform/render/RenderSystem.h"
+
+namespace wf::render::detail {
+namespace {
+constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Sizes baked into the atlas; other sizes scale the nearest larger one.
+constexpr float kSizes[] = {16, 24, 32, 48, 72};
+// Latin-1, dashes, quotes and ellipsis, the euro sign, arrows, stars and the multiplication sign.
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
+                           0x2190, 0x2193, 0x2605, 0x2606, 0};
+
+ImGuiContext* ctx(void* p) { return static_cast<ImGuiContext*>(p); }
+}  // namespace
+
+bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx(context_));
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no imgui.ini next to the binary
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    loadFonts();
+    hasWindow_ = window != nullptr;
+    if (hasWindow_) {
+        if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) ||
+            !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+            log::error("render: ImGui backends failed to start; the UI is drawn headless");
+            hasWindow_ = false;
+        }
+    }
+    if (!hasWindow_) {
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);  // builds the atlas for text measuring
+        io.DisplaySize = ImVec2(1920, 1080);
+        io.DeltaTime = 1.0f / 60.0f;
+    }
+    // One empty frame so the current font is set and text can be measured before the first
+    // real frame.
+    newFrame(1920, 1080, 1.0f / 60.0f);
+    ImGui::EndFrame();
+    frameOpen_ = false;
+    setCurrentImGui(this);
+    return true;
+}
+
+void ImGuiLayer::loadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    fonts_.clear();
+    bool haveFiles = std::filesystem::exists(kRegular) && std::filesystem::exists(kBold);
+    if (!haveFiles) {
+        log::error("render: DejaVu fonts not found (install fonts-dejavu-core); using ImGui's font");
+        ImFont* f = io.Fonts->AddFontDefault();
+        fonts_.push_back({13, false, f});
+        fonts_.push_back({13, true, f});
+        return;
+    }
+    for (bool bold : {false, true})
+        for (float s : kSizes) {
+            ImFontConfig cfg;
+            // Large sizes need no horizontal oversampling; it keeps the atlas small.
+            cfg.OversampleH = s >= 32 ? 1 : 2;
+            cfg.OversampleV = 1;
+            std::snprintf(cfg.Name, sizeof cfg.Name, "DejaVuSans%s %.0fpx", bold ? "-Bold" : "", s);
+            ImFont* f = io.Fonts->AddFontFromFileTTF(bold ? kBold : kRegular, s, &cfg, kRanges);
+            if (f) fonts_.push_back({s, bold, f});
+        }
+    if (fonts_.empty()) {
+        ImFont* f = io.Fonts->AddFontDefault();
+        fonts_.push_back({13, false, f});
+    }
+    // The smallest regular face is ImGui's default font (debug overlay).
+    io.FontDefault = fonts_.front().font;
+}
+
+void ImGuiLayer::destroy() {
+    if (!context_) return;
+    ImGui::SetCurrentContext(ctx(context_));
+    if (frameOpen_) ImGui::EndFrame();
+    if (hasWindow_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+    }
+    ImGui::DestroyContext(ctx(context_));
+    context_ = nullptr;
+    fonts_.clear();
+    if (currentImGui() == this) setCurrentImGui(nullptr);
+}
+
+void ImGuiLayer::processEvent(const SDL_Event& e) {
+    if (!context_ || !hasWindow_) return;
+    ImGui::SetCurrentContext(ctx(context_));
+    ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+ImFont* ImGuiLayer::font(float pixelSize, bool bold) const {
+    ImFont* best = nullptr;
+    ImFont* largest = nullptr;
+    float bestSize = 1e9f, largestSize = -1;
+    for (const Font& f : fonts_) {
+        if (f.bold != bold && fonts_.size() > 1) continue;
+        if (f.size >= pixelSize && f.size < bestSize) {
+            best = f.font;
+            bestSize = f.size;
+        }
+        if (f.size > largestSize) {
+            largest = f.font;
+            largestSize = f.size;
+        }
+    }
+    return best ? best : largest;
+}
+
+void ImGuiLayer::newFrame(int w, int h, float dt) {
+    if (!context_) return;
+    ImGui::SetCurrentContext(ctx(context_));
+    ImGuiIO& io = ImGui::GetIO();
+    if (hasWindow_) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+    } else {
+        io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+        io.DisplayFramebufferScale = ImVec2(1, 1);
+        io.DeltaTime = std::max(dt, 1e-4f);
+    }
+    ImGui::NewFrame();
+    frameOpen_ = true;
+}
+
+void ImGuiLayer::drawOverlays(int w, int h) {
+    if (!frameOpen_) return;
+    // A copy, so a drawer may add or remove overlays while drawing; removed ones are skipped.
+    scratch_.assign(overlays().begin(), overlays().end());
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer each frame.
+    for (size_t i = 1; i < scratch_.size(); ++i)
+        for (size_t j = i; j > 0 && scratch_[j]->overlayOrder() < scratch_[j - 1]->overlayOrder(); --j)
+            std::swap(scratch_[j], scratch_[j - 1]);
+    for (OverlayDrawer* d : scratch_)
+        if (overlayRegistered(d)) d->drawOverlay(w, h);
+}
+
+namespace {
+void objectTree(GameObject* go) {
+    ImGui::PushID(go);
+    bool active = go->activeSelf();
+    if (ImGui::Checkbox("##active", &active)) go->setActive(active);
+    ImGui::SameLine();
+    const auto& kids = go->transform().children();
+    ImGuiTreeNodeFlags flags = kids.empty() ? ImGuiTreeNodeFlags_Leaf : 0;
+    if (!go->activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(140, 140, 140, 255));
+    bool open = ImGui::TreeNodeEx(go->name().c_str(), flags);
+    if (!go->activeInHierarchy()) ImGui::PopStyleColor();
+    if (open) {
+        for (const auto& c : go->components())
+            if (!c->isDestroyed())
+                ImGui::TextDisabled("  %s%s", c->typeName(), c->enabled() ? "" : " (disabled)");
+        for (Transform* t : kids) objectTree(&t->gameObject());
+        ImGui::TreePop();
+    }
+    ImGui::PopID();
+}
+}  // namespace
+
+void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
+    if (!frameOpen_) return;
+    ImGui::SetNextWindowPos(ImVec2(12, 12), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(420, 520), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Debug (F1)")) {
+        ImGui::Text("frame %.2f ms (%.0f fps), game time %.2f s, scale %.2f", frameMs,
+                    frameMs > 0 ? 1000.0f / frameMs : 0.0f, time::time(), time::timeScale());
+        ImGui::Text("render: %d draw calls, %d objects drawn, %d culled, %d particles",
+                    stats.drawCalls, stats.objectsDrawn, stats.objectsCulled, stats.particlesDrawn);
+        ImGui::Text("render CPU %.2f ms", stats.cpuMs);
+        const DebugStats& ds = debugStats();
+        ImGui::Text("physics: %d steps, %.2f ms", ds.physicsSteps, ds.physicsMs);
+        if (Engine* e = Engine::instance()) {
+            ImGui::Text("objects %zu, live components %zu", e->objectCount(), e->liveComponentCount());
+            ImGui::Separator();
+            if (ImGui::CollapsingHeader(("Scene " + e->activeScene().name()).c_str(),
+                                        ImGuiTreeNodeFlags_DefaultOpen))
+                for (GameObject* go : e->activeScene().rootObjects()) objectTree(go);
+            if (ImGui::CollapsingHeader("Kept alive"))
+                for (GameObject* go : e->keepAliveScene().rootObjects()) objectTree(go);
+        }
+    }
+    ImGui::End();
+}
+
+void ImGuiLayer::render() {
+    if (!frameOpen_) return;
+    ImGui::Render();
+    frameOpen_ = false;
+    if (hasWindow_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ImGuiLayer::redraw() {
+    if (!context_ || !hasWindow_ || frameOpen_) return;
+    ImGui::SetCurrentContext(ctx(context_));
+    if (ImDrawData* d = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
+}
+
+}  // namespace wf::render::detail

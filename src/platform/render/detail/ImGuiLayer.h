@@ -1,0 +1,56 @@
+// Internal: the ImGui context, the UI fonts, the overlay pass and the F1 debug overlay.
+#pragma once
+
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+struct ImFont;
+
+namespace wf::render {
+struct FrameStats;
+class OverlayDrawer;
+}  // namespace wf::render
+
+namespace wf::render::detail {
+
+class ImGuiLayer {
+public:
+    // window null: headless (no platform or renderer backend).
+    bool create(SDL_Window* window, void* glContext);
+    void destroy();
+    void processEvent(const SDL_Event& e);
+    void newFrame(int w, int h, float dt);
+    void drawOverlays(int w, int h);
+    void drawDebug(const FrameStats& stats, float frameMs);
+    // Ends the frame; draws with GL when there is a window.
+    void render();
+    // Draws the last finished frame's draw lists again (into another framebuffer).
+    void redraw();
+    ImFont* font(float pixelSize, bool bold) const;
+    bool live() const { return context_ != nullptr; }
+
+private:
+    void loadFonts();
+    struct Font {
+        float size;
+        bool bold;
+        ImFont* font;
+    };
+    void* context_ = nullptr;  // ImGuiContext*
+    bool hasWindow_ = false;
+    bool frameOpen_ = false;
+    std::vector<Font> fonts_;
+    std::vector<OverlayDrawer*> scratch_;
+};
+
+// The layer of the live render system (uiFont uses it).
+ImGuiLayer* currentImGui();
+void setCurrentImGui(ImGuiLayer* layer);
+// Size screenWidth()/screenHeight() report.
+void setScreenSize(int w, int h);
+// The registered overlays (Overlay.cpp).
+const std::vector<OverlayDrawer*>& overlays();
+bool overlayRegistered(const OverlayDrawer* d);
+
+}  // namespace wf::render::detail

@@ -1,0 +1,15 @@
+// Builds without the render module simulate ads without drawing them.
+#include "platform/services/detail/AdOverlay.h"
+
+namespace wf::services::detail {
+
+struct AdOverlay::Impl {};
+
+AdOverlay::AdOverlay(AdServices&) {}
+AdOverlay::~AdOverlay() = default;
+
+std::unique_ptr<AdOverlay> makeAdOverlay(AdServices&) {
+    return nullptr;
+}
+
+}  // namespace wf::services::detail

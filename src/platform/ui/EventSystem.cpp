@@ -1,0 +1,333 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/detail/Layout.h"
+
+namespace wf::ui {
+namespace {
+
+std::vector<detail::Node>& rayScratch() {
+    static std::vector<detail::Node> nodes;
+    return nodes;
+}
+
+template <typename H>
+bool hasHandler(GameObject& go) {
+    const auto& comps = go.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (!c->isDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c)) return true;
+    }
+    return false;
+}
+
+// Nearest object from `go` up through its parents with an enabled handler of type H.
+template <typename H>
+GameObject* findHandler(GameObject* go) {
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        if (hasHandler<H>(t->gameObject())) return &t->gameObject();
+    return nullptr;
+}
+
+// Calls fn on every enabled handler of type H on the object. Handlers may add components or
+// destroy the object meanwhile.
+template <typename H, typename Fn>
+bool execute(GameObject* go, Fn&& fn) {
+    if (!go || go->isDestroyed() || !go->activeInHierarchy()) return false;
+    bool any = false;
+    auto alive = go->aliveToken();
+    for (size_t i = 0; i < go->components().size(); ++i) {
+        Component* c = go->components()[i].get();
+        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* h = dynamic_cast<H*>(c)) {
+            fn(*h);
+            any = true;
+            if (!*alive) break;
+        }
+    }
+    return any;
+}
+
+bool frameContains(const detail::Frame& f, Vec2 p) {
+    Affine2 inv;
+    return f.toScreen.inverse(inv) && f.rect.contains(inv.apply(p));
+}
+
+}  // namespace
+
+EventSystem::EventSystem() {
+    slots_[1].scripted = true;
+}
+EventSystem::~EventSystem() = default;
+
+GameObject* EventSystem::raycast(Vec2 p) {
+    const auto& roots = Canvas::roots();
+    if (roots.empty()) return nullptr;
+    // Stable insertion sort: a handful of canvases, and std::stable_sort would allocate.
+    order_.assign(roots.begin(), roots.end());
+    for (size_t i = 1; i < order_.size(); ++i) {
+        Canvas* c = order_[i];
+        size_t j = i;
+        for (; j > 0 && order_[j - 1]->sortOrder > c->sortOrder; --j) order_[j] = order_[j - 1];
+        order_[j] = c;
+    }
+    const Vec2 screen = detail::screenSize();
+    auto& nodes = rayScratch();
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        Canvas* canvas = *it;
+        if (!canvas->isActiveAndEnabled() || !canvas->isRootCanvas()) continue;
+        nodes.clear();
+        detail::collect(*canvas, screen, nodes);
+        for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
+            if (!n->graphic || !n->graphic->raycastTarget || n->raycastBlocked) continue;
+            if (frameContains(n->frame, p)) return n->object;
+        }
+    }
+    return nullptr;
+}
+
+bool EventSystem::isPointerOverUI() {
+    Vec2 pos = input::pointerPosition();
+    if (overFrame_ != time::frameCount() || !(pos == overPos_)) {
+        overFrame_ = time::frameCount();
+        overPos_ = pos;
+        over_ = raycast(pos) != nullptr;
+    }
+    return over_;
+}
+
+void EventSystem::hover(Slot& s, GameObject* hit, Vec2 pos) {
+    GameObject* target = findHandler<PointerEnterHandler>(hit);
+    if (!target) target = findHandler<PointerExitHandler>(hit);
+    GameObject* old = s.hover.get();
+    if (old == target) return;
+    PointerEventData e;
+    e.position = pos;
+    e.hit = hit;
+    e.scripted = s.scripted;
+    s.hover = target;
+    execute<PointerExitHandler>(old, [&](PointerExitHandler& h) { h.onPointerExit(e); });
+    execute<PointerEnterHandler>(target, [&](PointerEnterHandler& h) { h.onPointerEnter(e); });
+}
+
+void EventSystem::press(Slot& s, GameObject* hit, Vec2 pos) {
+    s.down = true;
+    s.dragging = false;
+    s.pressPos = s.lastPos = pos;
+    GameObject* down = findHandler<PointerDownHandler>(hit);
+    GameObject* clickObj = findHandler<PointerClickHandler>(hit);
+    GameObject* pressObj = down ? down : clickObj;
+    s.press = pressObj;
+    s.click = clickObj;
+    s.drag = findHandler<DragHandler>(hit);
+    PointerEventData e;
+    e.position = e.pressPosition = pos;
+    e.hit = hit;
+    e.pressed = pressObj;
+    e.scripted = s.scripted;
+    execute<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+}
+
+void EventSystem::drag(Slot& s, GameObject* hit, Vec2 pos) {
+    GameObject* target = s.drag.get();
+    if (!target || pos == s.lastPos) return;
+    PointerEventData e;
+    e.position = pos;
+    e.delta = pos - s.lastPos;
+    e.pressPosition = s.pressPos;
+    e.hit = hit;
+    e.pressed = s.press.get();
+    e.scripted = s.scripted;
+    s.lastPos = pos;
+    if (!s.dragging) {
+        s.dragging = true;
+        execute<DragHandler>(target, [&](DragHandler& h) { h.onBeginDrag(e); });
+    }
+    execute<DragHandler>(target, [&](DragHandler& h) { h.onDrag(e); });
+}
+
+bool EventSystem::release(Slot& s, GameObject* hit, Vec2 pos) {
+    if (!s.down) return false;
+    s.down = false;
+    PointerEventData e;
+    e.position = pos;
+    e.delta = pos - s.lastPos;
+    e.pressPosition = s.pressPos;
+    e.hit = hit;
+    e.pressed = s.press.get();
+    e.scripted = s.scripted;
+    GameObject* pressObj = s.press.get();
+    GameObject* clickObj = s.click.get();
+    GameObject* dragObj = s.drag.get();
+    const bool dragged = s.dragging;
+    s.press = nullptr;
+    s.click = nullptr;
+    s.drag = nullptr;
+    s.dragging = false;
+    execute<PointerUpHandler>(pressObj, [&](PointerUpHandler& h) { h.onPointerUp(e); });
+    if (dragged) execute<DragHandler>(dragObj, [&](DragHandler& h) { h.onEndDrag(e); });
+    // A click needs the release over the same click handler the press found.
+    if (clickObj && !clickObj->isDestroyed() && findHandler<PointerClickHandler>(hit) == clickObj)
+        return execute<PointerClickHandler>(clickObj,
+                                            [&](PointerClickHandler& h) { h.onPointerClick(e); });
+    return false;
+}
+
+void EventSystem::update() {
+    input::InputSystem* in = input::InputSystem::current();
+    if (!in) return;
+    const auto& f = in->frame();
+    Slot& s = slots_[0];
+    const Vec2 pos = f.pointerPos;
+    const bool anyCanvas = !Canvas::roots().empty();
+    if (!anyCanvas && !s.down && !s.hover) return;
+    GameObject* hit = anyCanvas ? raycast(pos) : nullptr;
+    overFrame_ = time::frameCount();
+    overPos_ = pos;
+    over_ = hit != nullptr;
+
+    hover(s, hit, pos);
+    if (f.pointerPressed && f.pointerReleased) {
+        // Both edges in one frame: their order decides what is held now.
+        if (f.pointerPressedLast) {
+            release(s, hit, pos);
+            press(s, hit, pos);
+        } else {
+            press(s, hit, pos);
+            release(s, hit, pos);
+        }
+    } else if (f.pointerPressed) {
+        press(s, hit, pos);
+    } else if (f.pointerReleased || (s.down && !f.pointerHeld)) {
+        release(s, hit, pos);
+    } else if (s.down) {
+        drag(s, hit, pos);
+    }
+}
+
+bool EventSystem::pressable(GameObject& go, const char* what) {
+    if (go.isDestroyed() || !go.activeInHierarchy()) {
+        log::error(std::string("ui: cannot ") + what + " '" + go.path() + "': it is not active");
+        return false;
+    }
+    Canvas* root = nullptr;
+    detail::Frame f;
+    if (!detail::resolveFrame(go, f, &root) || !root || !root->isActiveAndEnabled()) {
+        log::error(std::string("ui: cannot ") + what + " '" + go.path() +
+                   "': not on an enabled canvas");
+        return false;
+    }
+    // A group that lets rays through hides the element from the pointer.
+    for (const Transform* t = &go.transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (const auto& c : t->gameObject().components()) {
+            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            if (!g || g->isDestroyed() || !g->enabled()) continue;
+            if (!g->blocksRaycasts) {
+                log::error(std::string("ui: cannot ") + what + " '" + go.path() +
+                           "': a canvas group lets the pointer through");
+                return false;
+            }
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return true;
+}
+
+bool EventSystem::click(GameObject& go) {
+    if (!pressable(go, "click")) return false;
+    Slot& s = slots_[1];
+    if (s.down) release(s, nullptr, s.lastPos);
+    Ref<GameObject> ref(&go);
+    Ref<GameObject> clickObj(findHandler<PointerClickHandler>(&go));
+    Vec2 pos;
+    if (auto* rt = go.getComponent<RectTransform>()) pos = rt->screenCenter();
+    press(s, &go, pos);
+    // A press handler may have destroyed the object; the release still reaches the pressed one.
+    if (!release(s, ref ? &go : nullptr, pos)) return false;
+    // Reached, but a non-interactable control ignores it: report that the click did nothing.
+    if (GameObject* target = clickObj.get())
+        for (const auto& c : target->components())
+            if (auto* sel = dynamic_cast<Selectable*>(c.get()))
+                if (!sel->isDestroyed() && sel->isActiveAndEnabled() && !sel->isInteractable())
+                    return false;
+    return true;
+}
+
+bool EventSystem::pointerDown(GameObject& go) {
+    if (!pressable(go, "press")) return false;
+    Slot& s = slots_[1];
+    if (s.down) release(s, nullptr, s.lastPos);
+    Vec2 pos;
+    if (auto* rt = go.getComponent<RectTransform>()) pos = rt->screenCenter();
+    press(s, &go, pos);
+    return s.press.get() != nullptr;
+}
+
+bool EventSystem::pointerUp(GameObject& go) {
+    Slot& s = slots_[1];
+    if (!s.down) return false;
+    Vec2 pos = s.lastPos;
+    if (!go.isDestroyed())
+        if (auto* rt = go.getComponent<RectTransform>()) pos = rt->screenCenter();
+    release(s, go.isDestroyed() ? nullptr : &go, pos);
+    return true;
+}
+
+// ---- free functions ---------------------------------------------------------------------------
+
+EventSystem* eventSystem() {
+    UISystem* s = UISystem::current();
+    return s ? &s->events() : nullptr;
+}
+
+bool isPointerOverUI() {
+    EventSystem* es = eventSystem();
+    return es && es->isPointerOverUI();
+}
+
+GameObject* raycast(Vec2 p) {
+    EventSystem* es = eventSystem();
+    return es ? es->raycast(p) : nullptr;
+}
+
+bool click(GameObject& go) {
+    EventSystem* es = eventSystem();
+    if (!es) {
+        log::error("ui: no UI system to click " + go.path());
+        return false;
+    }
+    return es->click(go);
+}
+
+bool click(std::string_view path) {
+    GameObject* go = GameObject::find(path);
+    if (!go) {
+        log::error("ui: no active object at '" + std::string(path) + "' to click");
+        return false;
+    }
+    return click(*go);
+}
+
+bool pointerDown(GameObject& go) {
+    EventSystem* es = eventSystem();
+    return es && es->pointerDown(go);
+}
+
+bool pointerUp(GameObject& go) {
+    EventSystem* es = eventSystem();
+    return es && es->pointerUp(go);
+}
+
+}  // namespace wf::ui

@@ -1,0 +1,79 @@
+// Pointer dispatch of the UI and its queries.
+//
+// Every frame the UI system ray-casts the latched pointer position into the canvases (higher
+// sortOrder first, then from the last drawn element back) and sends the press, release, click,
+// drag and hover events. Only enabled graphics with raycastTarget under active objects catch
+// the pointer; canvas groups with blocksRaycasts off let it through.
+//
+// click / pointerDown / pointerUp act on an object as if the pointer went down (and up) on its
+// centre and hit it: the same handlers and checks as a real press (an inactive object, one
+// under no enabled canvas or behind a group that lets rays through cannot be pressed; a
+// non-interactable button ignores it). The autoplay and tests drive the UI with them.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/ui/PointerEvents.h"
+
+namespace wf::ui {
+
+class Canvas;
+
+class EventSystem {
+public:
+    EventSystem();
+    ~EventSystem();
+
+    // Topmost element catching the pointer at a screen point; null when none does.
+    GameObject* raycast(Vec2 screenPoint);
+    // The pointer (at its last position) is over an element that catches it.
+    bool isPointerOverUI();
+    GameObject* hovered() const { return slots_[0].hover.get(); }
+    // Object that received the press of the real pointer, while it is held.
+    GameObject* pressed() const { return slots_[0].press.get(); }
+
+    // Press and release on the object; true when the click reached a handler that took it (a
+    // non-interactable button ignores it).
+    bool click(GameObject& go);
+    // Press on the object (held until pointerUp); true when some handler received it.
+    bool pointerDown(GameObject& go);
+    // Release of a press made with pointerDown (on `go`); true when it was pressed.
+    bool pointerUp(GameObject& go);
+
+    // Reads the input of the frame and dispatches it (the UI system calls this each frame).
+    void update();
+
+private:
+    struct Slot {
+        Ref<GameObject> press, click, drag, hover;
+        Vec2 pressPos, lastPos;
+        bool down = false;
+        bool dragging = false;
+        bool scripted = false;
+    };
+    bool pressable(GameObject& go, const char* what);
+    void press(Slot& s, GameObject* hit, Vec2 pos);
+    bool release(Slot& s, GameObject* hit, Vec2 pos);  // true: a click was delivered
+    void drag(Slot& s, GameObject* hit, Vec2 pos);
+    void hover(Slot& s, GameObject* hit, Vec2 pos);
+
+    Slot slots_[2];  // 0: the real pointer, 1: scripted presses by object
+    std::vector<Canvas*> order_;
+    int64_t overFrame_ = -1;
+    Vec2 overPos_;
+    bool over_ = false;
+};
+
+// The current UI system's event system, or null.
+EventSystem* eventSystem();
+bool isPointerOverUI();
+GameObject* raycast(Vec2 screenPoint);
+bool click(GameObject& go);
+// Finds the active object by path ("Canvas/Menu/Play") and clicks it; false (logged) when absent.
+bool click(std::string_view path);
+bool pointerDown(GameObject& go);
+bool pointerUp(GameObject& go);
+
+}  // namespace wf::ui

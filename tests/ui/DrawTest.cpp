@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "UiFixture.h"
+#include "platform/ui/Slider.h"
+
+using namespace wf;
+using namespace wf::ui;
+using wf::ui::testing::UiTest;
+
+namespace {
+
+// Vertices the overlay pass put in the background draw list, in ImGui's space (y down).
+struct Drawn {
+    std::vector<ImDrawVert> verts;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+};
+
+Drawn drawn() {
+    Drawn d;
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return d;
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        const ImDrawList* l = data->CmdLists[i];
+        if (l != ImGui::GetBackgroundDrawList()) continue;
+        for (const ImDrawVert& v : l->VtxBuffer) {
+            d.verts.push_back(v);
+            d.minX = std::min(d.minX, v.pos.x);
+            d.maxX = std::max(d.maxX, v.pos.x);
+            d.minY = std::min(d.minY, v.pos.y);
+            d.maxY = std::max(d.maxY, v.pos.y);
+        }
+    }
+    return d;
+}
+
+struct DrawTest : UiTest {};
+
+}  // namespace
+
+TEST_F(DrawTest, TextsAlignInTheirRectangle) {
+    GameObject* c = canvas();
+    GameObject* go = element("Score", c, {0, 0}, {600, 200});  // x 660..1260, y 440..640
+    auto* t = go->addComponent<Text>();
+    t->text = "12345";
+    t->fontSize = 48;
+    struct Case {
+        TextAnchor anchor;
+        float x;  // expected: <0 left edge, 0 centre, >0 right edge
+        float y;  // expected: >0 top, 0 middle, <0 bottom
+    } cases[] = {
+        {TextAnchor::UpperLeft, -1, 1},   {TextAnchor::MiddleCenter, 0, 0},
+        {TextAnchor::LowerRight, 1, -1},  {TextAnchor::UpperRight, 1, 1},
+        {TextAnchor::LowerCenter, 0, -1}, {TextAnchor::MiddleLeft, -1, 0},
+    };
+    const float width = t->measure(600).x;
+    ASSERT_GT(width, 48.0f);
+    for (const auto& cs : cases) {
+        t->alignment = cs.anchor;
+        h.frames(1);
+        Drawn d = drawn();
+        ASSERT_FALSE(d.verts.empty());
+        SCOPED_TRACE(int(cs.anchor));
+        const float slack = 8;  // glyph side bearings
+        if (cs.x < 0) {
+            EXPECT_NEAR(d.minX, 660, slack);
+        }
+        if (cs.x > 0) {
+            EXPECT_NEAR(d.maxX, 1260, slack);
+        }
+        if (cs.x == 0) {
+            EXPECT_NEAR((d.minX + d.maxX) * 0.5f, 960, slack);
+        }
+        EXPECT_NEAR(d.maxX - d.minX, width, slack * 2);
+        // ImGui's y runs down from the top: the rectangle spans 440..640 from the top.
+        if (cs.y > 0) {
+            EXPECT_NEAR(d.minY, 440, 16);
+        }
+        if (cs.y < 0) {
+            EXPECT_NEAR(d.maxY, 640, 16);
+        }
+        if (cs.y == 0) {
+            EXPECT_NEAR((d.minY + d.maxY) * 0.5f, 540, 16);
+        }
+    }
+}
+
+TEST_F(DrawTest, FillsGroupsAndInactiveElementsShapeWhatIsDrawn) {
+    GameObject* c = canvas();
+    Image* bar = image("Bar", c, {0, 0}, {400, 100});  // x 760..1160
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillAmount = 0.25f;
+    bar->color = Color::red();
+    h.frames(1);
+    Drawn d = drawn();
+    ASSERT_EQ(d.verts.size(), 4u);
+    EXPECT_FLOAT_EQ(d.minX, 760);
+    EXPECT_FLOAT_EQ(d.maxX, 860);
+    EXPECT_EQ(d.verts[0].col, IM_COL32(255, 0, 0, 255));
+
+    bar->fillMethod = FillMethod::Radial360;
+    bar->fillAmount = 0.5f;
+    h.frames(1);
+    d = drawn();
+    ASSERT_GE(d.verts.size(), 4u);
+    EXPECT_NEAR(d.maxX - d.minX, 200, 0.01f);  // half the disc of a 400-wide rectangle
+
+    // Canvas group alpha scales the colour's alpha; 0 draws nothing.
+    bar->fillMethod = FillMethod::None;
+    auto* group = c->addComponent<CanvasGroup>();
+    group->alpha = 0.5f;
+    h.frames(1);
+    d = drawn();
+    ASSERT_EQ(d.verts.size(), 4u);
+    EXPECT_EQ(d.verts[0].col, IM_COL32(255, 0, 0, 128));
+    group->alpha = 0;
+    h.frames(1);
+    EXPECT_TRUE(drawn().verts.empty());
+    group->alpha = 1;
+    bar->gameObject().setActive(false);
+    h.frames(1);
+    EXPECT_TRUE(drawn().verts.empty());
+}
+
+TEST_F(DrawTest, HigherSortOrderDrawsLaterAndRotatedElementsStayRotated) {
+    GameObject* top = canvas("Top", 5);
+    GameObject* bottom = canvas("Bottom", 0);
+    image("T", top, {0, 0}, {100, 100})->color = Color::blue();
+    Image* b = image("B", bottom, {0, 0}, {100, 100});
+    b->color = Color::green();
+    b->transform().setLocalEulerAngles({0, 0, 45});
+    b->cornerRadius = 10;  // ignored when turned
+    h.frames(1);
+    Drawn d = drawn();
+    ASSERT_EQ(d.verts.size(), 8u);
+    EXPECT_EQ(d.verts[0].col, IM_COL32(0, 255, 0, 255));
+    EXPECT_EQ(d.verts[4].col, IM_COL32(0, 0, 255, 255));
+    // The turned square reaches out to its half diagonal.
+    EXPECT_NEAR(d.minX, 960 - 50 * std::sqrt(2.0f), 0.01f);
+}
+
+TEST_F(DrawTest, ASteadyUiFrameAllocatesNothing) {
+    auto measure = [&] {
+        h.frames(5);  // warm up buffers
+        long before = wf::test::allocationCount();
+        for (int i = 0; i < 20; ++i) {
+            script().pointerMove(centre() + Vec2{float(i % 7), 0});
+            h.frames(1);
+        }
+        return wf::test::allocationCount() - before;
+    };
+    // The overlay pass itself is the render system's; an empty overlay in the baseline leaves
+    // only what the UI adds.
+    struct Empty : render::OverlayDrawer {
+        void drawOverlay(int, int) override {}
+    } empty;
+    render::addOverlay(&empty);
+    script().pointerDown(centre());
+    const long baseline = measure();
+    render::removeOverlay(&empty);
+
+    GameObject* c = canvas();
+    GameObject* hud = element("Hud", c, {0, 0}, {1920, 1080});
+    hud->addComponent<CanvasGroup>();
+    for (int i = 0; i < 20; ++i) {
+        Button* b = button("Btn" + std::to_string(i), hud, {float(i * 10), 0}, {200, 80});
+        GameObject* label = element("Label", &b->gameObject(), {0, 0}, {200, 80});
+        auto* t = label->addComponent<Text>();
+        t->text = "Upgrade";
+        t->outline = true;
+        t->alignment = TextAnchor::MiddleCenter;
+    }
+    Image* gauge = image("Gauge", hud, {0, 300}, {300, 300});
+    gauge->fillMethod = FillMethod::Radial360;
+    GameObject* sgo = element("Progress", hud, {0, -300}, {800, 30});
+    sgo->addComponent<Image>();
+    auto* slider = sgo->addComponent<Slider>();
+    Text* score = nullptr;
+    {
+        GameObject* sc = element("Score", hud, {0, 400}, {400, 60});
+        score = sc->addComponent<Text>();
+        score->text = "1000";
+    }
+    int frame = 0;
+    h.frames(5);
+    long before = wf::test::allocationCount();
+    // The HUD's per-frame changes: numbers, a gauge fill and a slider value.
+    for (int i = 0; i < 20; ++i) {
+        gauge->fillAmount = float(i) / 20.0f;
+        slider->setValue(float(i % 10) / 10.0f);
+        score->setNumber(1000 + (++frame % 3));  // same width numbers, reused capacity
+        script().pointerMove(centre() + Vec2{float(i % 7), 0});
+        h.frames(1);
+    }
+    const long withUi = wf::test::allocationCount() - before;
+    EXPECT_EQ(withUi, baseline) << "allocations in 20 frames with a HUD vs without";
+}

@@ -1,0 +1,236 @@
+// Real window, real GL (Mesa's software rasteriser under Xvfb): what the player would see.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <SDL.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "Harness.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshBuilders.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Overlay.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+
+using namespace wf;
+using namespace wf::render;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    int luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+class Visual : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: visual tests need a display; run them under "
+                            "xvfb-run -a -s \"-screen 0 1920x1080x24\" (scripts/test.sh does)";
+        h = std::make_unique<test::Harness>();
+        RenderOptions ro;
+        ro.mode = RenderOptions::Mode::Window;
+        ro.width = 640;
+        ro.height = 360;
+        ro.vsync = false;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            // The system's D-Bus and GL libraries keep a few blocks for the life of the
+            // process; they are not ours to free.
+            __lsan_disable();
+#endif
+            render = std::make_unique<RenderSystem>(ro);
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_enable();
+#endif
+        }
+        if (render->headless()) GTEST_SKIP() << "no window could be opened on $DISPLAY";
+        h->engine().addSystem(render.get());
+
+        GameObject* cam = h->make("Main Camera");
+        cam->setTag("MainCamera");
+        camera = cam->addComponent<Camera>();
+        camera->fieldOfView = 50;
+        cam->transform().setPosition({0, 2.5f, -6});
+        cam->transform().lookAt({0, 0.8f, 0});
+        GameObject* sun = h->make("Sun");
+        // From over the camera's left shoulder: the box's shadow falls behind it to the right.
+        sun->transform().setEulerAngles({50, 30, 0});
+        sun->addComponent<Light>();
+        RenderSettings::setAmbientSkyColor(Color(0.45f, 0.45f, 0.45f));
+        RenderSettings::setFog({false});
+
+        ground = h->make("Ground")->addComponent<MeshRenderer>();
+        ground->mesh = meshes::plane(40, 40);
+        ground->material = std::make_shared<Material>(Color(0.5f, 0.5f, 0.5f));
+        ground->material->specular = 0;
+        ground->material->rim = 0;
+        ground->castShadows = false;
+        box = h->make("Box")->addComponent<MeshRenderer>();
+        box->mesh = meshes::box({1.6f, 1.6f, 1.6f});
+        box->material = std::make_shared<Material>(Color(0.9f, 0.05f, 0.05f));
+        box->transform().setPosition({0, 0.8f, 0});
+    }
+    void TearDown() override {
+        render.reset();
+        h.reset();
+    }
+
+    void capture() {
+        ASSERT_TRUE(render->captureFrame(px, w, hgt));
+        ASSERT_EQ(w, 640);
+        ASSERT_EQ(hgt, 360);
+    }
+    Rgb at(int x, int y) const {  // rows from the top
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Pixel of a world point (screen points count rows from the bottom).
+    Rgb atWorld(Vec3 p) const {
+        Vec3 s = camera->worldToScreenPoint(p);
+        return at(static_cast<int>(s.x), hgt - 1 - static_cast<int>(s.y));
+    }
+
+    std::unique_ptr<test::Harness> h;
+    std::unique_ptr<RenderSystem> render;
+    Camera* camera = nullptr;
+    MeshRenderer* ground = nullptr;
+    MeshRenderer* box = nullptr;
+    std::vector<uint8_t> px;
+    int w = 0, hgt = 0;
+};
+
+class HudText : public OverlayDrawer {
+public:
+    void drawOverlay(int, int) override {
+        auto* dl = ImGui::GetBackgroundDrawList();
+        dl->AddRectFilled(ImVec2(10, 10), ImVec2(330, 74), IM_COL32(0, 0, 0, 255));
+        dl->AddText(static_cast<ImFont*>(uiFont(48, true)), 48, ImVec2(20, 16), IM_COL32_WHITE,
+                    "SCORE 1234");
+    }
+};
+
+}  // namespace
+
+TEST_F(Visual, RedBoxOnGreyGroundIsLitAndCastsAShadow) {
+    h->frames(3);
+    capture();
+    if (const char* out = std::getenv("WF_VISUAL_SHOT")) render->writeScreenshot(out);
+    Rgb mid = at(w / 2, hgt / 2);
+    EXPECT_GT(mid.r, 120) << "centre " << mid.r << "," << mid.g << "," << mid.b;
+    EXPECT_LT(mid.g, 60);
+    EXPECT_LT(mid.b, 60);
+    Rgb below = at(w / 2, hgt - 8);
+    EXPECT_GT(below.r, 50);
+    EXPECT_LT(std::abs(below.r - below.g), 16) << below.r << "," << below.g << "," << below.b;
+    EXPECT_LT(std::abs(below.g - below.b), 16);
+    // Ground in the box's shadow is darker than open ground at the same distance.
+    Rgb shade = atWorld({1.3f, 0, 1.0f});
+    Rgb open = atWorld({-1.8f, 0, 1.0f});
+    EXPECT_LT(shade.luma(), open.luma() * 0.8) << shade.luma() << " vs " << open.luma();
+    // The lit faces differ: the box is shaded, not flat.
+    Rgb top = atWorld({0.2f, 1.6f, -0.3f});     // the sun is high: the top is brightest
+    Rgb front = atWorld({0.3f, 0.8f, -0.81f});
+    EXPECT_GT(top.r, front.r + 10) << top.r << " vs " << front.r;
+    EXPECT_LT(top.g, 80);
+}
+
+TEST_F(Visual, HudTextThroughTheOverlayShowsBrightPixels) {
+    HudText hud;
+    addOverlay(&hud);
+    h->frames(2);
+    capture();
+    removeOverlay(&hud);
+    int bright = 0, dark = 0;
+    for (int y = 12; y < 72; ++y)
+        for (int x = 12; x < 328; ++x) {
+            Rgb c = at(x, y);
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++bright;
+            if (c.luma() < 20) ++dark;
+        }
+    EXPECT_GT(bright, 500);  // glyph strokes
+    EXPECT_GT(dark, 5000);   // the panel behind them
+    h->frames(1);
+    capture();
+    EXPECT_GT(at(15, 15).luma(), 60);  // gone once removed: the sky shows again
+}
+
+TEST_F(Visual, ParticlesAndMeshEditsShowUpInTheFrame) {
+    h->frames(2);
+    capture();
+    Vec3 spot{2.2f, 1.2f, 0};
+    int before = atWorld(spot).luma();
+
+    GameObject* fx = h->make("Sparks");
+    fx->setActive(false);
+    fx->transform().setPosition(spot);
+    auto* ps = fx->addComponent<ParticleSystem>();
+    ps->rateOverTime = 0;
+    ps->bursts = {{0, 40}};
+    ps->shape = ParticleShape::Sphere;
+    ps->shapeRadius = 0.05f;
+    ps->startSpeed = {0, 0};
+    ps->startSize = {0.8f, 0.8f};
+    ps->startLifetime = {5, 5};
+    ps->material = std::make_shared<Material>(Color(1, 0.9f, 0.6f));
+    ps->material->blend = BlendMode::Additive;
+    fx->setActive(true);
+    h->frames(2);
+    capture();
+    EXPECT_GT(atWorld(spot).luma(), before + 40);
+
+    // A large mesh (its own GPU buffers) edited in place is drawn with the new colours.
+    box->mesh = meshes::subdividedBox({1.6f, 1.6f, 1.6f}, 12);
+    box->material = std::make_shared<Material>(Color::white());
+    h->frames(1);
+    auto mesh = box->uniqueMesh();
+    mesh->editColors().assign(mesh->vertexCount(), Color(0.05f, 0.8f, 0.1f));
+    h->frames(1);
+    capture();
+    Rgb mid = at(w / 2, hgt / 2);
+    EXPECT_GT(mid.g, 100) << mid.r << "," << mid.g << "," << mid.b;
+    EXPECT_LT(mid.r, 60);
+}
+
+TEST_F(Visual, ScheduledAndF12ScreenshotsAreWrittenAsPng) {
+    test::TempDir dir("wf-shots");
+    render->setScreenshotSchedule(dir.str(), 0.25);
+    h->seconds(0.6);
+    EXPECT_EQ(render->screenshotsWritten(), 2);
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F12;
+    SDL_PushEvent(&e);
+    h->frames(1);
+    EXPECT_EQ(render->screenshotsWritten(), 3);
+
+    std::vector<std::string> names;
+    for (auto& f : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 3u);
+    const std::regex pattern(R"(shot-000[123]-t\d+\.\d\.png)");
+    for (const auto& n : names) EXPECT_TRUE(std::regex_match(n, pattern)) << n;
+    int iw = 0, ih = 0, n = 0;
+    unsigned char* img = stbi_load((dir.path() / names[0]).c_str(), &iw, &ih, &n, 4);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(iw, 640);
+    EXPECT_EQ(ih, 360);
+    const unsigned char* c = img + ((ih / 2) * iw + iw / 2) * 4;
+    EXPECT_GT(c[0], 120);  // the red box, right way up
+    EXPECT_LT(c[1], 60);
+    stbi_image_free(img);
+}
