@@ -54,7 +54,7 @@ public:
     int finish();
 
 private:
-    enum class State { WaitMenu, Shop, Play, Driving, Airborne, Settling, Result, Paying, Done };
+    enum class State { WaitMenu, Shop, Driving, Airborne, Settling, Result, Paying, Done };
     void enter(State s);
     void onMenu(C_GameManager& gm);
     void onResult(C_GameManager& gm);
