@@ -50,7 +50,8 @@ struct Session {
         cfg.headless = true;
         engine = std::make_unique<Engine>(cfg);
         render::RenderOptions ro;
-        ro.mode = window ? render::RenderOptions::Mode::Window : render::RenderOptions::Mode::Headless;
+        ro.mode =
+            window ? render::RenderOptions::Mode::Window : render::RenderOptions::Mode::Headless;
         ro.vsync = false;
         ro.shadows = shadows;
         render = std::make_unique<render::RenderSystem>(ro);
@@ -99,10 +100,18 @@ void frames(benchmark::State& state, bool scene, bool shadows, bool window) {
     state.counters["casters"] = casters;
 }
 
-void BM_EmptyFrame(benchmark::State& s) { frames(s, false, true, true); }
-void BM_LevelFrame(benchmark::State& s) { frames(s, true, true, true); }
-void BM_LevelFrameNoShadows(benchmark::State& s) { frames(s, true, false, true); }
-void BM_LevelFrameHeadless(benchmark::State& s) { frames(s, true, true, false); }
+void BM_EmptyFrame(benchmark::State& s) {
+    frames(s, false, true, true);
+}
+void BM_LevelFrame(benchmark::State& s) {
+    frames(s, true, true, true);
+}
+void BM_LevelFrameNoShadows(benchmark::State& s) {
+    frames(s, true, false, true);
+}
+void BM_LevelFrameHeadless(benchmark::State& s) {
+    frames(s, true, true, false);
+}
 
 }  // namespace
 

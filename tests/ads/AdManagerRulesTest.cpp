@@ -1,6 +1,9 @@
 #include "AdLayerFixture.h"
 #include "ads/AdComponents.h"
 #include "ads/XMLReader.h"
+#include "platform/data/Assets.h"
+
+#include <filesystem>
 #include "game/data/C_API.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
@@ -261,6 +264,12 @@ TEST_F(StartScene, LoadsTheFirstThemeAfterThreeSecondsBehindTheLoadingOverlay) {
 }
 
 TEST_F(StartScene, AMissingFirstThemeLogsAnErrorAndTheStartSceneStays) {
+    // A copy of the game's data without the level scenes.
+    test::TempDir assetsCopy("wf-assets-nolevels");
+    std::filesystem::copy(h.assetsDir(), assetsCopy.path(), std::filesystem::copy_options::recursive);
+    for (int n = 1; n <= 5; ++n)
+        std::filesystem::remove(assetsCopy.path() / "scenes" / ("Theme" + std::to_string(n) + ".json"));
+    assets::setRoot(assetsCopy.str());
     AdManager::SetCommonConfigUrlOverride("http://127.0.0.1:9/common.xml");
     AdManager::SetPromoUrlOverride("http://127.0.0.1:9/promo.xml");
     scenes::loadScene(0);
@@ -268,4 +277,5 @@ TEST_F(StartScene, AMissingFirstThemeLogsAnErrorAndTheStartSceneStays) {
     EXPECT_EQ(scenes::activeScene().name(), "Start");
     EXPECT_TRUE(h.log().containsError("Theme1"));
     EXPECT_TRUE(AdManager::instance);
+    assets::setRoot(h.assetsDir());
 }

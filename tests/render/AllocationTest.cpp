@@ -1,13 +1,12 @@
 // Steady headless frames of a scene with every render component must not touch the heap.
 #include <gtest/gtest.h>
-
-#include "AllocationCounter.h"
 #include <imgui.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "RenderFixture.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -16,9 +15,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/ParticleSystem.h"
-
-
-
 
 using namespace wf;
 using namespace wf::render;

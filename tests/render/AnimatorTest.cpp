@@ -36,7 +36,9 @@ std::shared_ptr<AnimatorController> panelController() {
     pulse.track("", AnimProperty::LocalScale).key(0, Vec3{1, 1, 1}).key(0.2f, Vec3{2, 2, 2});
     pulse.atEnd("Idle");
     AnimState& spin = c->addState("Spin", 1.0f, true);
-    spin.track("", AnimProperty::LocalRotation).key(0, Vec3{0, 0, -30}).key(0.5f, Vec3{0, 0, 30})
+    spin.track("", AnimProperty::LocalRotation)
+        .key(0, Vec3{0, 0, -30})
+        .key(0.5f, Vec3{0, 0, 30})
         .key(1, Vec3{0, 0, -30});
     c->fromAnyState("Out", "Out").fromAnyState("Spin", "Spin");
     return c;
@@ -65,9 +67,12 @@ TEST(AnimTrack, SamplesBetweenAndOutsideItsKeys) {
         float expected;
     };
     const Case cases[] = {
-        {AnimInterpolation::Linear, -1.0f, 10},  {AnimInterpolation::Linear, 0.5f, 15},
-        {AnimInterpolation::Linear, 1.5f, 25},   {AnimInterpolation::Linear, 9.0f, 30},
-        {AnimInterpolation::Step, 0.99f, 10},    {AnimInterpolation::Step, 1.0f, 20},
+        {AnimInterpolation::Linear, -1.0f, 10},
+        {AnimInterpolation::Linear, 0.5f, 15},
+        {AnimInterpolation::Linear, 1.5f, 25},
+        {AnimInterpolation::Linear, 9.0f, 30},
+        {AnimInterpolation::Step, 0.99f, 10},
+        {AnimInterpolation::Step, 1.0f, 20},
         {AnimInterpolation::Smooth, 0.25f, 10 + 10 * 0.15625f},
         {AnimInterpolation::Smooth, 0.5f, 15},
     };
@@ -212,8 +217,8 @@ TEST(AnimatorParse, BadFilesAreRefusedOrRepairedWithAnErrorLine) {
          true, "missing state 'Gone'"},
         {R"({"defaultState": "Z", "states": [ {"name": "A"} ]})", true, "default state 'Z'"},
         {R"({"states": [ {"name": "A", "length": -2} ]})", true, "length must be positive"},
-        {R"({"states": [ {"name": "A", "tracks": [ {"property": "colour", "keys": []} ]} ]})",
-         true, "unknown track property"},
+        {R"({"states": [ {"name": "A", "tracks": [ {"property": "colour", "keys": []} ]} ]})", true,
+         "unknown track property"},
         {R"({"states": [ {"name": "A", "tracks": [ {"property": "opacity", "keys": [ {"t": 0} ]} ]} ]})",
          true, "bad key"},
     };

@@ -29,10 +29,8 @@ TEST_F(Cameras, ProjectsOntoTheVirtualScreenFromTheBottomLeft) {
         Vec3 screen;
     };
     const Case cases[] = {
-        {{0, 0, 10}, {960, 540, 10}},
-        {{halfW, 0, 10}, {1920, 540, 10}},
-        {{-halfW, halfH, 10}, {0, 1080, 10}},
-        {{0, -halfH / 2, 10}, {960, 270, 10}},
+        {{0, 0, 10}, {960, 540, 10}},         {{halfW, 0, 10}, {1920, 540, 10}},
+        {{-halfW, halfH, 10}, {0, 1080, 10}}, {{0, -halfH / 2, 10}, {960, 270, 10}},
         {{0, 0, -5}, {960, 540, -5}},  // behind: negative depth
     };
     for (const Case& c : cases) {

@@ -116,15 +116,19 @@ void build(const DemoSceneOptions& o) {
     while (made < o.meshObjects) {
         float z = 18 + stack * 9.0f;
         bool roadside = stack % 3 != 0;
-        float x = roadside ? (rng.next() < 0.5f ? -1 : 1) * (8 + rng.next() * 30) : (rng.next() - 0.5f) * 6;
+        float x = roadside ? (rng.next() < 0.5f ? -1 : 1) * (8 + rng.next() * 30)
+                           : (rng.next() - 0.5f) * 6;
         int kind = static_cast<int>(rng.next() * 3);
         int h = 1 + static_cast<int>(rng.next() * 4);
         for (int k = 0; k < h * 2 && made < o.meshObjects; ++k) {
             const auto& m = mats[static_cast<size_t>(rng.next() * mats.size()) % mats.size()];
             Vec3 p{x + (k % 2) * 1.05f, 0.5f + (k / 2) * 1.0f, z + (rng.next() - 0.5f) * 0.2f};
-            if (kind == 0) count(place("Crate", box, m, p, {0, rng.next() * 20 - 10, 0}));
-            else if (kind == 1) count(place("Barrel", barrel, m, p));
-            else count(place("Ball", ball, m, p));
+            if (kind == 0)
+                count(place("Crate", box, m, p, {0, rng.next() * 20 - 10, 0}));
+            else if (kind == 1)
+                count(place("Barrel", barrel, m, p));
+            else
+                count(place("Ball", ball, m, p));
         }
         ++stack;
     }
@@ -162,7 +166,8 @@ void build(const DemoSceneOptions& o) {
         p.startSpeed = {1.5f, 3.0f};
         p.startSize = {0.6f, 1.1f};
         p.startLifetime = {0.4f, 0.8f};
-        p.colorOverLifetime = {{0, Color(1, 0.9f, 0.5f, 1)}, {0.5f, Color(1, 0.45f, 0.1f, 0.8f)},
+        p.colorOverLifetime = {{0, Color(1, 0.9f, 0.5f, 1)},
+                               {0.5f, Color(1, 0.45f, 0.1f, 0.8f)},
                                {1, Color(0.6f, 0.1f, 0.05f, 0)}};
         p.sizeOverLifetime = {{0, 1}, {1, 0.3f}};
     });

@@ -31,14 +31,42 @@ void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 // Every builder: counts, valid indices, unit normals, outward clockwise winding, bounds.
 TEST(MeshBuilders, ShapesAreClosedOutwardAndBounded) {
     const BuilderCase cases[] = {
-        {"box", [] { return meshes::box({2, 3, 4}); }, 24, 12, {-1, -1.5f, -2}, {1, 1.5f, 2}},
-        {"subdivided box", [] { return meshes::subdividedBox({1, 1, 1}, 4); }, 6 * 25, 6 * 32,
-         {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"wedge", [] { return meshes::wedge({2, 1, 4}); }, 18, 8, {-1, 0, -2}, {1, 1, 2}},
-        {"cylinder", [] { return meshes::cylinder(0.5f, 2, 8); }, 18 + 2 * 10, 16 + 16,
-         {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-        {"sphere", [] { return meshes::sphere(1, 6, 8); }, 7 * 9, 6 * 8 * 2 - 2 * 8,
-         {-1, -1, -1}, {1, 1, 1}},
+        {"box",
+         [] {
+             return meshes::box({2, 3, 4});
+         },
+         24,
+         12,
+         {-1, -1.5f, -2},
+         {1, 1.5f, 2}},
+        {"subdivided box",
+         [] {
+             return meshes::subdividedBox({1, 1, 1}, 4);
+         },
+         6 * 25,
+         6 * 32,
+         {-0.5f, -0.5f, -0.5f},
+         {0.5f, 0.5f, 0.5f}},
+        {"wedge",
+         [] {
+             return meshes::wedge({2, 1, 4});
+         },
+         18,
+         8,
+         {-1, 0, -2},
+         {1, 1, 2}},
+        {"cylinder",
+         [] { return meshes::cylinder(0.5f, 2, 8); },
+         18 + 2 * 10,
+         16 + 16,
+         {-0.5f, -1, -0.5f},
+         {0.5f, 1, 0.5f}},
+        {"sphere",
+         [] { return meshes::sphere(1, 6, 8); },
+         7 * 9,
+         6 * 8 * 2 - 2 * 8,
+         {-1, -1, -1},
+         {1, 1, 1}},
         {"plane", [] { return meshes::plane(10, 6, 3); }, 16, 18, {-5, 0, -3}, {5, 0, 3}},
         {"quad", [] { return meshes::quad(2, 1); }, 4, 2, {-1, -0.5f, 0}, {1, 0.5f, 0}},
     };
@@ -88,8 +116,8 @@ TEST(Mesh, RecalculateNormalsAveragesSharedVerticesAndFollowsWinding) {
     m.setTriangles({0, 1, 2, 0, 3, 1});
     m.recalculateNormals();
     ASSERT_EQ(m.normals().size(), 4u);
-    expectNear(m.normals()[2], {0, 1, 0});                       // flat triangle: up
-    Vec3 other = Vec3(1, 1, 0).normalized();                     // tilted triangle
+    expectNear(m.normals()[2], {0, 1, 0});    // flat triangle: up
+    Vec3 other = Vec3(1, 1, 0).normalized();  // tilted triangle
     expectNear(m.normals()[3], other);
     expectNear(m.normals()[0], (Vec3(0, 1, 0) + other * std::sqrt(2.0f)).normalized());
 

@@ -150,7 +150,8 @@ TEST(Textures, KeepPixelsHeadlessAndRefuseBadData) {
     ASSERT_TRUE(stbi_write_png_to_func(
         [](void* ctx, void* data, int size) {
             auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+            out->insert(out->end(), static_cast<uint8_t*>(data),
+                        static_cast<uint8_t*>(data) + size);
         },
         &png, 2, 2, 4, rgba, 8));
     auto d = Texture::fromEncoded(png.data(), png.size());
@@ -165,7 +166,8 @@ TEST(RenderAssets, MaterialsTexturesAndBuiltInMeshesLoadByPath) {
     std::filesystem::create_directories(dir.path() / "resources/Materials");
     std::filesystem::create_directories(dir.path() / "resources/Textures");
     uint8_t rgba[4] = {10, 20, 30, 255};
-    ASSERT_TRUE(stbi_write_png((dir.path() / "resources/Textures/dot.png").c_str(), 1, 1, 4, rgba, 4));
+    ASSERT_TRUE(
+        stbi_write_png((dir.path() / "resources/Textures/dot.png").c_str(), 1, 1, 4, rgba, 4));
     std::ofstream(dir.path() / "resources/Materials/Skid.json") << R"({
         "type": "Material", "fields": { "color": [0.1, 0.1, 0.1, 1], "blend": 1,
         "doubleSided": true, "texture": "Textures/dot" } })";

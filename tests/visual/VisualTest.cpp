@@ -1,7 +1,7 @@
 // Real window, real GL (Mesa's software rasteriser under Xvfb): what the player would see.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <SDL.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -10,7 +10,28 @@
 #include <regex>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
 #include <sanitizer/lsan_interface.h>
+
+// Mesa's driver keeps a few blocks until the process ends and is unloaded before the leak check
+// runs, so its frames would show as an unknown module. Keeping it loaded lets the suppressions
+// below name it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:_dri.so\nleak:libdbus-1.so\nleak:libLLVM\nleak:libGLX_mesa.so\n";
+}
+namespace {
+void pinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+}  // namespace
 #endif
 
 #include "Harness.h"
@@ -54,6 +75,7 @@ protected:
             render = std::make_unique<RenderSystem>(ro);
 #if defined(__SANITIZE_ADDRESS__)
             __lsan_enable();
+            pinGlDriver();
 #endif
         }
         if (render->headless()) GTEST_SKIP() << "no window could be opened on $DISPLAY";
@@ -141,7 +163,7 @@ TEST_F(Visual, RedBoxOnGreyGroundIsLitAndCastsAShadow) {
     Rgb open = atWorld({-1.8f, 0, 1.0f});
     EXPECT_LT(shade.luma(), open.luma() * 0.8) << shade.luma() << " vs " << open.luma();
     // The lit faces differ: the box is shaded, not flat.
-    Rgb top = atWorld({0.2f, 1.6f, -0.3f});     // the sun is high: the top is brightest
+    Rgb top = atWorld({0.2f, 1.6f, -0.3f});  // the sun is high: the top is brightest
     Rgb front = atWorld({0.3f, 0.8f, -0.81f});
     EXPECT_GT(top.r, front.r + 10) << top.r << " vs " << front.r;
     EXPECT_LT(top.g, 80);

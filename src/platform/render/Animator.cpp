@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -33,9 +32,13 @@ Vec3 AnimTrack::sample(float t) const {
     float span = b.time - a.time;
     float u = span > kEpsilon ? (t - a.time) / span : 1.0f;
     switch (interpolation) {
-        case AnimInterpolation::Step: return a.value;
-        case AnimInterpolation::Smooth: u = u * u * (3 - 2 * u); break;
-        case AnimInterpolation::Linear: break;
+        case AnimInterpolation::Step:
+            return a.value;
+        case AnimInterpolation::Smooth:
+            u = u * u * (3 - 2 * u);
+            break;
+        case AnimInterpolation::Linear:
+            break;
     }
     return lerpUnclamped(a.value, b.value, u);
 }
@@ -101,7 +104,8 @@ bool readTransitions(const json& arr, std::vector<AnimTransition>& out, const st
         }
         AnimTransition tr;
         tr.to = t["to"].get<std::string>();
-        if (t.contains("trigger") && t["trigger"].is_string() && !t["trigger"].get<std::string>().empty()) {
+        if (t.contains("trigger") && t["trigger"].is_string() &&
+            !t["trigger"].get<std::string>().empty()) {
             tr.trigger = t["trigger"].get<std::string>();
         } else if (!(allowAtEnd && t.value("atEnd", false))) {
             log::error(where + ": a transition needs a \"trigger\" or \"atEnd\": true");
@@ -143,10 +147,14 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
                 if (!t.is_object()) continue;
                 std::string prop = t.value("property", "");
                 AnimProperty p;
-                if (prop == "localPosition") p = AnimProperty::LocalPosition;
-                else if (prop == "localRotation" || prop == "localEulerAngles") p = AnimProperty::LocalRotation;
-                else if (prop == "localScale") p = AnimProperty::LocalScale;
-                else if (prop == "opacity") p = AnimProperty::Opacity;
+                if (prop == "localPosition")
+                    p = AnimProperty::LocalPosition;
+                else if (prop == "localRotation" || prop == "localEulerAngles")
+                    p = AnimProperty::LocalRotation;
+                else if (prop == "localScale")
+                    p = AnimProperty::LocalScale;
+                else if (prop == "opacity")
+                    p = AnimProperty::Opacity;
                 else {
                     log::error(where + ": unknown track property '" + prop + "' skipped");
                     continue;
@@ -169,13 +177,15 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
                 }
             }
         }
-        if (s.contains("transitions")) readTransitions(s["transitions"], st.transitions, where, true);
+        if (s.contains("transitions"))
+            readTransitions(s["transitions"], st.transitions, where, true);
     }
     if (c->states.empty()) {
         log::error("animation " + source + ": no valid state");
         return nullptr;
     }
-    if (doc.contains("anyState")) readTransitions(doc["anyState"], c->anyState, "animation " + source, false);
+    if (doc.contains("anyState"))
+        readTransitions(doc["anyState"], c->anyState, "animation " + source, false);
     c->defaultState = doc.value("defaultState", c->states.front().name);
     if (c->indexOf(c->defaultState) < 0) {
         log::error("animation " + source + ": default state '" + c->defaultState +
@@ -185,7 +195,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
     auto dropMissing = [&](std::vector<AnimTransition>& ts, const std::string& where) {
         std::erase_if(ts, [&](const AnimTransition& t) {
             if (c->indexOf(t.to) >= 0) return false;
-            log::error("animation " + source + where + ": transition to missing state '" + t.to + "' skipped");
+            log::error("animation " + source + where + ": transition to missing state '" + t.to +
+                       "' skipped");
             return true;
         });
     };
@@ -213,7 +224,9 @@ void Animator::setTrigger(const std::string& name) {
     if (!isTriggerSet(name)) triggers_.push_back(name);
 }
 
-void Animator::resetTrigger(const std::string& name) { std::erase(triggers_, name); }
+void Animator::resetTrigger(const std::string& name) {
+    std::erase(triggers_, name);
+}
 
 bool Animator::isTriggerSet(const std::string& name) const {
     return std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end();
@@ -267,8 +280,8 @@ void Animator::advance(float dt) {
         }
         return false;
     };
-    bool switched = takeTrigger(c.anyState) ||
-                    takeTrigger(c.states[static_cast<size_t>(state_)].transitions);
+    bool switched =
+        takeTrigger(c.anyState) || takeTrigger(c.states[static_cast<size_t>(state_)].transitions);
     if (!switched) {
         const AnimState& s = c.states[static_cast<size_t>(state_)];
         time_ += std::max(0.0f, dt * speed * s.speed);
@@ -314,9 +327,15 @@ void Animator::applyPose() {
         if (!go) continue;
         Vec3 v = tr.sample(time_);
         switch (tr.property) {
-            case AnimProperty::LocalPosition: go->transform().setLocalPosition(v); break;
-            case AnimProperty::LocalRotation: go->transform().setLocalEulerAngles(v); break;
-            case AnimProperty::LocalScale: go->transform().setLocalScale(v); break;
+            case AnimProperty::LocalPosition:
+                go->transform().setLocalPosition(v);
+                break;
+            case AnimProperty::LocalRotation:
+                go->transform().setLocalEulerAngles(v);
+                break;
+            case AnimProperty::LocalScale:
+                go->transform().setLocalScale(v);
+                break;
             case AnimProperty::Opacity:
                 opacityScratch_.clear();
                 go->getComponents(opacityScratch_);
@@ -333,6 +352,8 @@ void Animator::onEnable() {
     detail::liveAnimators().add(this);
 }
 
-void Animator::onDisable() { detail::liveAnimators().remove(this); }
+void Animator::onDisable() {
+    detail::liveAnimators().remove(this);
+}
 
 }  // namespace wf::render

@@ -18,8 +18,10 @@
 //       { "name": "In", "length": 0.25, "loop": false, "speed": 1,
 //         "tracks": [ { "path": "", "property": "localPosition", "interpolation": "smooth",
 //                       "keys": [ { "t": 0, "v": [0, -800, 0] }, { "t": 0.25, "v": [0, 0, 0] } ] },
-//                     { "property": "opacity", "keys": [ { "t": 0, "v": 0 }, { "t": 0.2, "v": 1 } ] } ],
-//         "transitions": [ { "trigger": "Out", "to": "Out" }, { "atEnd": true, "to": "Idle" } ] } ] }
+//                     { "property": "opacity", "keys": [ { "t": 0, "v": 0 }, { "t": 0.2, "v": 1 } ]
+//                     } ],
+//         "transitions": [ { "trigger": "Out", "to": "Out" }, { "atEnd": true, "to": "Idle" } ] } ]
+//         }
 #pragma once
 
 #include <deque>

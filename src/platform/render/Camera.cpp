@@ -64,7 +64,11 @@ Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
     return transform().position() + r.direction * (screen.z / std::max(along, kEpsilon));
 }
 
-void Camera::onEnable() { detail::liveCameras().add(this); }
-void Camera::onDisable() { detail::liveCameras().remove(this); }
+void Camera::onEnable() {
+    detail::liveCameras().add(this);
+}
+void Camera::onDisable() {
+    detail::liveCameras().remove(this);
+}
 
 }  // namespace wf::render

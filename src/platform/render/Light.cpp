@@ -4,7 +4,11 @@
 
 namespace wf::render {
 
-void Light::onEnable() { detail::liveLights().add(this); }
-void Light::onDisable() { detail::liveLights().remove(this); }
+void Light::onEnable() {
+    detail::liveLights().add(this);
+}
+void Light::onDisable() {
+    detail::liveLights().remove(this);
+}
 
 }  // namespace wf::render

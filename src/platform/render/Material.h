@@ -1,7 +1,8 @@
 // Materials: how a mesh or a particle looks. Shared assets; a data file
 //   { "type": "Material", "fields": { "color": [1, 0.2, 0.2, 1], "texture": "Textures/crate",
 //     "blend": 0 } }
-// sets the fields below by name (the texture by resource path; blend 0 opaque, 1 alpha, 2 additive).
+// sets the fields below by name (the texture by resource path; blend 0 opaque, 1 alpha, 2
+// additive).
 #pragma once
 
 #include <memory>

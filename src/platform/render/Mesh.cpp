@@ -12,7 +12,9 @@ bool Bounds::contains(Vec3 p) const {
            std::fabs(d.z) <= extents.z;
 }
 
-Bounds Bounds::fromMinMax(Vec3 mn, Vec3 mx) { return {(mn + mx) * 0.5f, (mx - mn) * 0.5f}; }
+Bounds Bounds::fromMinMax(Vec3 mn, Vec3 mx) {
+    return {(mn + mx) * 0.5f, (mx - mn) * 0.5f};
+}
 
 void Bounds::encapsulate(Vec3 p) {
     Vec3 mn = min(), mx = max();
@@ -52,12 +54,30 @@ void Mesh::clear() {
     markChanged();
 }
 
-void Mesh::setVertices(std::vector<Vec3> v) { vertices_ = std::move(v); markChanged(); }
-void Mesh::setNormals(std::vector<Vec3> n) { normals_ = std::move(n); markChanged(); }
-void Mesh::setTangents(std::vector<Vec4> t) { tangents_ = std::move(t); markChanged(); }
-void Mesh::setColors(std::vector<Color> c) { colors_ = std::move(c); markChanged(); }
-void Mesh::setUv(std::vector<Vec2> uv) { uv_ = std::move(uv); markChanged(); }
-void Mesh::setTriangles(std::vector<uint32_t> t) { triangles_ = std::move(t); markChanged(); }
+void Mesh::setVertices(std::vector<Vec3> v) {
+    vertices_ = std::move(v);
+    markChanged();
+}
+void Mesh::setNormals(std::vector<Vec3> n) {
+    normals_ = std::move(n);
+    markChanged();
+}
+void Mesh::setTangents(std::vector<Vec4> t) {
+    tangents_ = std::move(t);
+    markChanged();
+}
+void Mesh::setColors(std::vector<Color> c) {
+    colors_ = std::move(c);
+    markChanged();
+}
+void Mesh::setUv(std::vector<Vec2> uv) {
+    uv_ = std::move(uv);
+    markChanged();
+}
+void Mesh::setTriangles(std::vector<uint32_t> t) {
+    triangles_ = std::move(t);
+    markChanged();
+}
 
 void Mesh::recalculateNormals() {
     const size_t n = vertices_.size();

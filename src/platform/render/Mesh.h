@@ -60,12 +60,30 @@ public:
 
     // In-place editing; each call marks the mesh changed. Keep arrays other than vertices either
     // empty or as long as the vertex array (shorter ones are ignored when drawing).
-    std::vector<Vec3>& editVertices() { markChanged(); return vertices_; }
-    std::vector<Vec3>& editNormals() { markChanged(); return normals_; }
-    std::vector<Vec4>& editTangents() { markChanged(); return tangents_; }
-    std::vector<Color>& editColors() { markChanged(); return colors_; }
-    std::vector<Vec2>& editUv() { markChanged(); return uv_; }
-    std::vector<uint32_t>& editTriangles() { markChanged(); return triangles_; }
+    std::vector<Vec3>& editVertices() {
+        markChanged();
+        return vertices_;
+    }
+    std::vector<Vec3>& editNormals() {
+        markChanged();
+        return normals_;
+    }
+    std::vector<Vec4>& editTangents() {
+        markChanged();
+        return tangents_;
+    }
+    std::vector<Color>& editColors() {
+        markChanged();
+        return colors_;
+    }
+    std::vector<Vec2>& editUv() {
+        markChanged();
+        return uv_;
+    }
+    std::vector<uint32_t>& editTriangles() {
+        markChanged();
+        return triangles_;
+    }
 
     // Smooth normals from the triangles (area weighted per vertex index; vertices that are not
     // shared keep their face's normal, so boxes stay flat-shaded).

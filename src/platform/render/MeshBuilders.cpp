@@ -87,13 +87,14 @@ std::shared_ptr<Mesh> wedge(Vec3 size) {
         b.triangle(i0, i2, i3, n);
     };
     Vec3 slope = Vec3(0, size.z, -size.y).normalized();
-    quadFace(p0, p4, p5, p1, slope);                 // ramp surface
-    quadFace(p0, p2, p3, p1, {0, -1, 0});            // base
-    quadFace(p2, p4, p5, p3, {0, 0, 1});             // tall back
-    for (float sx : {-1.0f, 1.0f}) {                 // side triangles
+    quadFace(p0, p4, p5, p1, slope);       // ramp surface
+    quadFace(p0, p2, p3, p1, {0, -1, 0});  // base
+    quadFace(p2, p4, p5, p3, {0, 0, 1});   // tall back
+    for (float sx : {-1.0f, 1.0f}) {       // side triangles
         Vec3 n{sx, 0, 0};
         Vec3 a{sx * w, 0, -d}, c{sx * w, 0, d}, e{sx * w, h, d};
-        uint32_t i0 = b.vertex(a, n, {0, 0}), i1 = b.vertex(c, n, {1, 0}), i2 = b.vertex(e, n, {1, 1});
+        uint32_t i0 = b.vertex(a, n, {0, 0}), i1 = b.vertex(c, n, {1, 0}),
+                 i2 = b.vertex(e, n, {1, 1});
         b.triangle(i0, i1, i2, n);
     }
     return b.finish();
@@ -146,7 +147,8 @@ std::shared_ptr<Mesh> sphere(float radius, int rings, int segments) {
         for (int s = 0; s <= segments; ++s) {
             float th = 2 * kPi * s / segments;
             Vec3 n{sp * std::cos(th), cp, sp * std::sin(th)};
-            b.vertex(n * radius, n, {static_cast<float>(s) / segments, 1.0f - static_cast<float>(r) / rings});
+            b.vertex(n * radius, n,
+                     {static_cast<float>(s) / segments, 1.0f - static_cast<float>(r) / rings});
         }
     }
     auto at = [&](int r, int s) { return static_cast<uint32_t>(r * (segments + 1) + s); };

@@ -31,7 +31,11 @@ Bounds MeshRenderer::worldBounds() const {
     return {c, e};
 }
 
-void MeshRenderer::onEnable() { detail::liveRenderers().add(this); }
-void MeshRenderer::onDisable() { detail::liveRenderers().remove(this); }
+void MeshRenderer::onEnable() {
+    detail::liveRenderers().add(this);
+}
+void MeshRenderer::onDisable() {
+    detail::liveRenderers().remove(this);
+}
 
 }  // namespace wf::render

@@ -97,7 +97,9 @@ void ParticleSystem::onEnable() {
     }
 }
 
-void ParticleSystem::onDisable() { detail::liveParticles().remove(this); }
+void ParticleSystem::onDisable() {
+    detail::liveParticles().remove(this);
+}
 
 void ParticleSystem::ensurePool() {
     int want = std::clamp(maxParticles, 0, kMaxPool);
@@ -123,7 +125,9 @@ void ParticleSystem::stop(bool clearParticles) {
     if (clearParticles) clear();
 }
 
-void ParticleSystem::clear() { count_ = 0; }
+void ParticleSystem::clear() {
+    count_ = 0;
+}
 
 void ParticleSystem::emit(int n) {
     ensurePool();
@@ -177,8 +181,8 @@ void ParticleSystem::spawn(int n) {
         q.age = 0;
         q.lifetime = std::max(0.01f, randomRange(startLifetime));
         q.startSize = std::max(0.0f, randomRange(startSize));
-        q.size = q.startSize * evaluate(sizeOverLifetime, 0.0f, 1.0f,
-                                        [](const FloatKey& k) { return k.value; });
+        q.size = q.startSize *
+                 evaluate(sizeOverLifetime, 0.0f, 1.0f, [](const FloatKey& k) { return k.value; });
         q.startColor = startColor;
         q.color = startColor * evaluate(colorOverLifetime, 0.0f, Color::white(),
                                         [](const ColorKey& k) { return k.color; });
@@ -204,8 +208,8 @@ void ParticleSystem::simulate(float dt) {
         p.velocity = (p.velocity + g * dt) * keep;
         p.position += p.velocity * dt;
         float life = p.age / p.lifetime;
-        p.size = p.startSize * evaluate(sizeOverLifetime, life, 1.0f,
-                                        [](const FloatKey& k) { return k.value; });
+        p.size = p.startSize *
+                 evaluate(sizeOverLifetime, life, 1.0f, [](const FloatKey& k) { return k.value; });
         p.color = p.startColor * evaluate(colorOverLifetime, life, Color::white(),
                                           [](const ColorKey& k) { return k.color; });
         ++i;

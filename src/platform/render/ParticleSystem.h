@@ -80,7 +80,7 @@ public:
     // Emission.
     bool emissionEnabled = true;
     float rateOverTime = 10.0f;
-    float rateOverDistance = 0.0f;  // per metre the emitter moves (world space)
+    float rateOverDistance = 0.0f;      // per metre the emitter moves (world space)
     std::vector<ParticleBurst> bursts;  // by time within the cycle
     // Shape.
     ParticleShape shape = ParticleShape::Cone;

@@ -16,13 +16,27 @@ State& state() {
 }  // namespace
 
 namespace RenderSettings {
-Color ambientSkyColor() { return state().ambient; }
-void setAmbientSkyColor(Color c) { state().ambient = c; }
-Color skyZenithColor() { return state().zenith; }
-void setSkyZenithColor(Color c) { state().zenith = c; }
-const FogSettings& fog() { return state().fog; }
-void setFog(const FogSettings& f) { state().fog = f; }
-void reset() { state() = State{}; }
+Color ambientSkyColor() {
+    return state().ambient;
+}
+void setAmbientSkyColor(Color c) {
+    state().ambient = c;
+}
+Color skyZenithColor() {
+    return state().zenith;
+}
+void setSkyZenithColor(Color c) {
+    state().zenith = c;
+}
+const FogSettings& fog() {
+    return state().fog;
+}
+void setFog(const FogSettings& f) {
+    state().fog = f;
+}
+void reset() {
+    state() = State{};
+}
 }  // namespace RenderSettings
 
 void RenderEnvironment::awake() {

@@ -126,17 +126,20 @@ bool RenderSystem::Impl::openWindow() {
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               std::max(64, options.width), std::max(64, options.height), flags);
     if (!window) {
-        log::error(std::string("render: cannot open a window (") + SDL_GetError() + "); running headless");
+        log::error(std::string("render: cannot open a window (") + SDL_GetError() +
+                   "); running headless");
         return false;
     }
     gl = SDL_GL_CreateContext(window);
     if (!gl) {
-        log::error(std::string("render: no OpenGL 3.3 context (") + SDL_GetError() + "); running headless");
+        log::error(std::string("render: no OpenGL 3.3 context (") + SDL_GetError() +
+                   "); running headless");
         return false;
     }
     SDL_GL_MakeCurrent(window, gl);
     if (epoxy_is_desktop_gl() && epoxy_gl_version() < 33) {
-        log::error("render: OpenGL " + std::to_string(epoxy_gl_version()) + " is below 3.3; running headless");
+        log::error("render: OpenGL " + std::to_string(epoxy_gl_version()) +
+                   " is below 3.3; running headless");
         return false;
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
@@ -150,7 +153,8 @@ bool RenderSystem::Impl::openWindow() {
         return false;
     }
     log::info(std::string("render: window ") + std::to_string(options.width) + "x" +
-              std::to_string(options.height) + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+              std::to_string(options.height) + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 
@@ -186,7 +190,8 @@ void RenderSystem::Impl::ensureFramebuffer(int w, int h) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         log::error("render: the frame buffer is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -206,7 +211,8 @@ bool RenderSystem::Impl::redrawOffscreen() {
     return true;
 }
 
-bool RenderSystem::Impl::readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w, int& h) {
+bool RenderSystem::Impl::readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w,
+                                    int& h) {
     if (headless || !gl) return false;
     w = framebuffer ? fboW : width;
     h = framebuffer ? fboH : height;
@@ -251,7 +257,8 @@ void RenderSystem::Impl::screenshots() {
     if (due)
         while (nextShot <= time::time() + 1e-9) nextShot += shotEvery;
     if (headless) {
-        if (!warnedHeadlessShot) log::info("render: screenshots need a window; none are written headless");
+        if (!warnedHeadlessShot)
+            log::info("render: screenshots need a window; none are written headless");
         warnedHeadlessShot = true;
         shotNow = false;
         return;
@@ -306,12 +313,22 @@ RenderSystem::~RenderSystem() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-RenderSystem* RenderSystem::instance() { return g_instance; }
+RenderSystem* RenderSystem::instance() {
+    return g_instance;
+}
 
-bool RenderSystem::headless() const { return impl_->headless; }
-int RenderSystem::width() const { return impl_->width; }
-int RenderSystem::height() const { return impl_->height; }
-bool RenderSystem::fullscreen() const { return impl_->fullscreen; }
+bool RenderSystem::headless() const {
+    return impl_->headless;
+}
+int RenderSystem::width() const {
+    return impl_->width;
+}
+int RenderSystem::height() const {
+    return impl_->height;
+}
+bool RenderSystem::fullscreen() const {
+    return impl_->fullscreen;
+}
 
 void RenderSystem::setFullscreen(bool fs) {
     Impl& m = *impl_;
@@ -337,7 +354,9 @@ void RenderSystem::setScreenshotSchedule(std::string dir, double everyGameSecond
     if (m.shotEvery > 0) {
         std::error_code ec;
         std::filesystem::create_directories(m.shotDir, ec);
-        if (ec) log::error("render: cannot create screenshot folder " + m.shotDir + ": " + ec.message());
+        if (ec)
+            log::error("render: cannot create screenshot folder " + m.shotDir + ": " +
+                       ec.message());
     }
 }
 
@@ -362,9 +381,15 @@ int RenderSystem::screenshotsWritten() const {
     return impl_->written.load();
 }
 
-void RenderSystem::setDebugOverlayVisible(bool v) { impl_->debugVisible = v; }
-bool RenderSystem::debugOverlayVisible() const { return impl_->debugVisible; }
-const FrameStats& RenderSystem::lastFrameStats() const { return impl_->stats; }
+void RenderSystem::setDebugOverlayVisible(bool v) {
+    impl_->debugVisible = v;
+}
+bool RenderSystem::debugOverlayVisible() const {
+    return impl_->debugVisible;
+}
+const FrameStats& RenderSystem::lastFrameStats() const {
+    return impl_->stats;
+}
 
 void RenderSystem::frameBegin() {
     Impl& m = *impl_;

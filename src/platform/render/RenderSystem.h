@@ -49,12 +49,12 @@ DebugStats& debugStats();
 // Counts of the last drawn frame.
 struct FrameStats {
     int drawCalls = 0;
-    int objectsDrawn = 0;    // mesh renderers inside the view
+    int objectsDrawn = 0;  // mesh renderers inside the view
     int objectsCulled = 0;
     int particlesDrawn = 0;
     int shadowCasters = 0;
-    double cpuMs = 0;        // CPU time of the frame's render work outside GL calls
-    double frameMs = 0;      // whole render() including GL
+    double cpuMs = 0;    // CPU time of the frame's render work outside GL calls
+    double frameMs = 0;  // whole render() including GL
 };
 
 class RenderSystem : public wf::EngineSystem {

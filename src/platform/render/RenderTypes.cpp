@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
@@ -26,13 +25,20 @@ std::shared_ptr<Asset> builtinMesh(const std::string& path) {
     if (path.rfind(prefix, 0) != 0) return nullptr;
     std::string name = path.substr(prefix.size());
     std::shared_ptr<Mesh> m;
-    if (name == "Cube") m = meshes::box();
-    else if (name == "SubdividedCube") m = meshes::subdividedBox(Vec3::one(), 8);
-    else if (name == "Wedge") m = meshes::wedge();
-    else if (name == "Cylinder") m = meshes::cylinder();
-    else if (name == "Sphere") m = meshes::sphere();
-    else if (name == "Plane") m = meshes::plane();
-    else if (name == "Quad") m = meshes::quad();
+    if (name == "Cube")
+        m = meshes::box();
+    else if (name == "SubdividedCube")
+        m = meshes::subdividedBox(Vec3::one(), 8);
+    else if (name == "Wedge")
+        m = meshes::wedge();
+    else if (name == "Cylinder")
+        m = meshes::cylinder();
+    else if (name == "Sphere")
+        m = meshes::sphere();
+    else if (name == "Plane")
+        m = meshes::plane();
+    else if (name == "Quad")
+        m = meshes::quad();
     return m;
 }
 

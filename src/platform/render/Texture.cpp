@@ -14,12 +14,14 @@ constexpr int kMaxSide = 8192;
 
 std::shared_ptr<Texture> fromDecoded(unsigned char* data, int w, int h, const std::string& what) {
     if (!data) {
-        log::error("texture: cannot decode " + what + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        log::error("texture: cannot decode " + what + ": " +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
         return nullptr;
     }
     std::shared_ptr<Texture> t;
     if (w > kMaxSide || h > kMaxSide) {
-        log::error("texture: " + what + " is too large (" + std::to_string(w) + "x" + std::to_string(h) + ")");
+        log::error("texture: " + what + " is too large (" + std::to_string(w) + "x" +
+                   std::to_string(h) + ")");
     } else {
         t = Texture::fromPixels(w, h, data);
     }
@@ -28,7 +30,9 @@ std::shared_ptr<Texture> fromDecoded(unsigned char* data, int w, int h, const st
 }
 }  // namespace
 
-Texture::~Texture() { detail::releaseGpu(detail::GpuKind::Texture, glName_, glContext_); }
+Texture::~Texture() {
+    detail::releaseGpu(detail::GpuKind::Texture, glName_, glContext_);
+}
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_t* rgba) {
     auto t = std::make_shared<Texture>();

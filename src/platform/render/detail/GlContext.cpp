@@ -23,14 +23,22 @@ std::vector<Pending> g_pending;
 void deleteNow(GpuKind kind, uint32_t name) {
     GLuint n = name;
     switch (kind) {
-        case GpuKind::Texture: glDeleteTextures(1, &n); break;
-        case GpuKind::Buffer: glDeleteBuffers(1, &n); break;
-        case GpuKind::VertexArray: glDeleteVertexArrays(1, &n); break;
+        case GpuKind::Texture:
+            glDeleteTextures(1, &n);
+            break;
+        case GpuKind::Buffer:
+            glDeleteBuffers(1, &n);
+            break;
+        case GpuKind::VertexArray:
+            glDeleteVertexArrays(1, &n);
+            break;
     }
 }
 }  // namespace
 
-uint64_t liveContext() { return g_live.load(); }
+uint64_t liveContext() {
+    return g_live.load();
+}
 
 void setLiveContext(uint64_t generation) {
     g_live.store(generation);
@@ -41,9 +49,13 @@ void setLiveContext(uint64_t generation) {
     }
 }
 
-uint64_t nextContextGeneration() { return g_generation.fetch_add(1) + 1; }
+uint64_t nextContextGeneration() {
+    return g_generation.fetch_add(1) + 1;
+}
 
-bool onRenderThread() { return std::this_thread::get_id() == g_renderThread; }
+bool onRenderThread() {
+    return std::this_thread::get_id() == g_renderThread;
+}
 
 void releaseGpu(GpuKind kind, uint32_t name, uint64_t context) {
     if (name == 0 || context == 0 || context != g_live.load()) return;

@@ -1,9 +1,9 @@
 #include "platform/render/detail/ImGuiLayer.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +25,9 @@ constexpr float kSizes[] = {16, 24, 32, 48, 72};
 const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
                            0x2190, 0x2193, 0x2605, 0x2606, 0};
 
-ImGuiContext* ctx(void* p) { return static_cast<ImGuiContext*>(p); }
+ImGuiContext* ctx(void* p) {
+    return static_cast<ImGuiContext*>(p);
+}
 }  // namespace
 
 bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
@@ -66,7 +68,8 @@ void ImGuiLayer::loadFonts() {
     fonts_.clear();
     bool haveFiles = std::filesystem::exists(kRegular) && std::filesystem::exists(kBold);
     if (!haveFiles) {
-        log::error("render: DejaVu fonts not found (install fonts-dejavu-core); using ImGui's font");
+        log::error(
+            "render: DejaVu fonts not found (install fonts-dejavu-core); using ImGui's font");
         ImFont* f = io.Fonts->AddFontDefault();
         fonts_.push_back({13, false, f});
         fonts_.push_back({13, true, f});
@@ -150,7 +153,8 @@ void ImGuiLayer::drawOverlays(int w, int h) {
     scratch_.assign(overlays().begin(), overlays().end());
     // Insertion sort: stable, and unlike std::stable_sort it needs no buffer each frame.
     for (size_t i = 1; i < scratch_.size(); ++i)
-        for (size_t j = i; j > 0 && scratch_[j]->overlayOrder() < scratch_[j - 1]->overlayOrder(); --j)
+        for (size_t j = i; j > 0 && scratch_[j]->overlayOrder() < scratch_[j - 1]->overlayOrder();
+             --j)
             std::swap(scratch_[j], scratch_[j - 1]);
     for (OverlayDrawer* d : scratch_)
         if (overlayRegistered(d)) d->drawOverlay(w, h);
@@ -164,7 +168,8 @@ void objectTree(GameObject* go) {
     ImGui::SameLine();
     const auto& kids = go->transform().children();
     ImGuiTreeNodeFlags flags = kids.empty() ? ImGuiTreeNodeFlags_Leaf : 0;
-    if (!go->activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(140, 140, 140, 255));
+    if (!go->activeInHierarchy())
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(140, 140, 140, 255));
     bool open = ImGui::TreeNodeEx(go->name().c_str(), flags);
     if (!go->activeInHierarchy()) ImGui::PopStyleColor();
     if (open) {
@@ -191,7 +196,8 @@ void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
         const DebugStats& ds = debugStats();
         ImGui::Text("physics: %d steps, %.2f ms", ds.physicsSteps, ds.physicsMs);
         if (Engine* e = Engine::instance()) {
-            ImGui::Text("objects %zu, live components %zu", e->objectCount(), e->liveComponentCount());
+            ImGui::Text("objects %zu, live components %zu", e->objectCount(),
+                        e->liveComponentCount());
             ImGui::Separator();
             if (ImGui::CollapsingHeader(("Scene " + e->activeScene().name()).c_str(),
                                         ImGuiTreeNodeFlags_DefaultOpen))

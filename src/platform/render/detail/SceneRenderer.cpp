@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -106,12 +105,17 @@ void frustumPlanes(const Mat4& m, Plane out[6]) {
 }
 bool sphereVisible(const Plane planes[6], Vec3 c, float r) {
     for (int i = 0; i < 6; ++i)
-        if (planes[i].a * c.x + planes[i].b * c.y + planes[i].c * c.z + planes[i].d < -r) return false;
+        if (planes[i].a * c.x + planes[i].b * c.y + planes[i].c * c.z + planes[i].d < -r)
+            return false;
     return true;
 }
 
-void setMat(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
-void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+void setMat(GLint loc, const Mat4& m) {
+    glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
+}
+void setColor3(GLint loc, Color c) {
+    glUniform3f(loc, c.r, c.g, c.b);
+}
 
 }  // namespace
 
@@ -124,11 +128,11 @@ bool SceneRenderer::init(const RenderOptions& options) {
     if (!litProgram_ || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
     auto loc = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
-    lit_ = {loc("uViewProj"),   loc("uShadowMatrix"), loc("uTiling"),      loc("uColor"),
-            loc("uEmission"),   loc("uFlags"),        loc("uSpecular"),    loc("uRim"),
-            loc("uTex"),        loc("uShadowMap"),    loc("uShadowLight"), loc("uAmbient"),
-            loc("uCameraPos"),  loc("uLightCount"),   loc("uLightDir"),    loc("uLightColor"),
-            loc("uLightPos"),   loc("uFog"),          loc("uFogColor")};
+    lit_ = {loc("uViewProj"),  loc("uShadowMatrix"), loc("uTiling"),      loc("uColor"),
+            loc("uEmission"),  loc("uFlags"),        loc("uSpecular"),    loc("uRim"),
+            loc("uTex"),       loc("uShadowMap"),    loc("uShadowLight"), loc("uAmbient"),
+            loc("uCameraPos"), loc("uLightCount"),   loc("uLightDir"),    loc("uLightColor"),
+            loc("uLightPos"),  loc("uFog"),          loc("uFogColor")};
     glUseProgram(litProgram_);
     glUniform1i(lit_.tex, 0);
     glUniform1i(lit_.shadowMap, 1);
@@ -197,7 +201,8 @@ void SceneRenderer::shutdown() {
     GLuint texs[] = {whiteTex_, shadowTex_};
     glDeleteTextures(2, texs);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    emptyVao_ = particleVao_ = instanceVbo_ = particleVbo_ = whiteTex_ = shadowTex_ = shadowFbo_ = 0;
+    emptyVao_ = particleVao_ = instanceVbo_ = particleVbo_ = whiteTex_ = shadowTex_ = shadowFbo_ =
+        0;
     instanceCapacity_ = particleCapacity_ = 0;
     shadowSize_ = 0;
 }
@@ -268,13 +273,21 @@ bool SceneRenderer::uploadMesh(const Mesh& m) {
     const bool hasN = nrm.size() >= n, hasC = col.size() >= n, hasUv = uv.size() >= n;
     for (size_t i = 0; i < n; ++i) {
         float* v = &vertexScratch_[i * kVertexFloats];
-        v[0] = pos[i].x; v[1] = pos[i].y; v[2] = pos[i].z;
+        v[0] = pos[i].x;
+        v[1] = pos[i].y;
+        v[2] = pos[i].z;
         Vec3 nn = hasN ? nrm[i] : Vec3::up();
-        v[3] = nn.x; v[4] = nn.y; v[5] = nn.z;
+        v[3] = nn.x;
+        v[4] = nn.y;
+        v[5] = nn.z;
         Color c = hasC ? col[i] : Color::white();
-        v[6] = c.r; v[7] = c.g; v[8] = c.b; v[9] = c.a;
+        v[6] = c.r;
+        v[7] = c.g;
+        v[8] = c.b;
+        v[9] = c.a;
         Vec2 t = hasUv ? uv[i] : Vec2{};
-        v[10] = t.x; v[11] = t.y;
+        v[10] = t.x;
+        v[11] = t.y;
     }
     const auto& tri = m.triangles();
     indexScratch_.clear();
@@ -292,17 +305,20 @@ bool SceneRenderer::uploadMesh(const Mesh& m) {
 
     size_t vbytes = vertexScratch_.size() * sizeof(float);
     if (vbytes > g.vboCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), vertexScratch_.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), vertexScratch_.data(),
+                     GL_DYNAMIC_DRAW);
         g.vboCapacity = vbytes;
     } else if (vbytes) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), vertexScratch_.data());
     }
     size_t ibytes = indexScratch_.size() * sizeof(uint32_t);
     if (ibytes > g.iboCapacity) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), indexScratch_.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), indexScratch_.data(),
+                     GL_DYNAMIC_DRAW);
         g.iboCapacity = ibytes;
     } else if (ibytes) {
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indexScratch_.data());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
+                        indexScratch_.data());
     }
     g.indexCount = static_cast<uint32_t>(indexScratch_.size());
     g.version = m.version();
@@ -411,15 +427,17 @@ void SceneRenderer::drawParticles(const Camera& cam, const Mat4& viewProj, Frame
         const Particle* p = ps->particles();
         const bool local = ps->simulationSpace == SimulationSpace::Local;
         const Mat4& m = ps->transform().localToWorld();
-        float stretch = ps->renderMode == ParticleRenderMode::Stretched ? std::max(0.0f, ps->lengthScale) : 0.0f;
+        float stretch = ps->renderMode == ParticleRenderMode::Stretched
+                            ? std::max(0.0f, ps->lengthScale)
+                            : 0.0f;
         int first = static_cast<int>(particles_.size() / kParticleFloats);
         for (int i = 0; i < n; ++i) {
             Vec3 pos = local ? m.transformPoint(p[i].position) : p[i].position;
             Vec3 vel = local ? m.transformVector(p[i].velocity) : p[i].velocity;
-            particles_.insert(particles_.end(),
-                              {pos.x, pos.y, pos.z, p[i].size, p[i].color.r, p[i].color.g,
-                               p[i].color.b, p[i].color.a, vel.x, vel.y, vel.z,
-                               stretch > 0 ? std::max(stretch, 1e-4f) : 0.0f});
+            particles_.insert(
+                particles_.end(),
+                {pos.x, pos.y, pos.z, p[i].size, p[i].color.r, p[i].color.g, p[i].color.b,
+                 p[i].color.a, vel.x, vel.y, vel.z, stretch > 0 ? std::max(stretch, 1e-4f) : 0.0f});
         }
         particleRanges_.push_back({ps, first, n});
     }
@@ -430,7 +448,8 @@ void SceneRenderer::drawParticles(const Camera& cam, const Mat4& viewProj, Frame
     size_t bytes = particles_.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     if (bytes > particleCapacity_) particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr,
+                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particles_.data());
 
     const Transform& ct = cam.transform();
@@ -461,8 +480,9 @@ void SceneRenderer::drawParticles(const Camera& cam, const Mat4& viewProj, Frame
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         for (GLuint i = 0; i < 3; ++i)
-            glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, kParticleStride,
-                                  (void*)(static_cast<size_t>(pr.first) * kParticleStride + i * 4 * sizeof(float)));
+            glVertexAttribPointer(
+                i, 4, GL_FLOAT, GL_FALSE, kParticleStride,
+                (void*)(static_cast<size_t>(pr.first) * kParticleStride + i * 4 * sizeof(float)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, pr.count);
         ++stats.drawCalls;
         stats.particlesDrawn += pr.count;
@@ -611,13 +631,14 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
         if (shadowLight >= 0 && r->castShadows && !transparent) {
             // Inside the shadow map's square, or above it towards the light.
             Vec3 lc = lightView.transformPoint(b.center) - lightCenter;
-            if (std::fabs(lc.x) < shadowRadius + radius && std::fabs(lc.y) < shadowRadius + radius &&
-                lc.z < shadowRadius * 2 + radius)
+            if (std::fabs(lc.x) < shadowRadius + radius &&
+                std::fabs(lc.y) < shadowRadius + radius && lc.z < shadowRadius * 2 + radius)
                 casters_.push_back({r, mesh, mat, 0});
         }
         Vec3 d = b.center - camPos;
         float d2 = dot(d, d);
-        bool beyondFog = d2 > fogEnd2 && (std::sqrt(d2) - radius) * (std::sqrt(d2) - radius) > fogEnd2;
+        bool beyondFog =
+            d2 > fogEnd2 && (std::sqrt(d2) - radius) * (std::sqrt(d2) - radius) > fogEnd2;
         if (beyondFog || !sphereVisible(planes, b.center, radius)) {
             ++stats.objectsCulled;
             continue;
@@ -653,7 +674,8 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
         if (!merged_.empty() && merged_.back().material == it.material)
             merged_.back().indexCount += static_cast<uint32_t>(mergedIdx_.size()) - first;
         else
-            merged_.push_back({it.material, first, static_cast<uint32_t>(mergedIdx_.size()) - first});
+            merged_.push_back(
+                {it.material, first, static_cast<uint32_t>(mergedIdx_.size()) - first});
     }
     for (const Item& it : casters_) {
         if (small(it))
@@ -667,7 +689,8 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
     instances_.resize(total * kInstanceFloats);
     size_t k = 0;
     for (auto* list : {&bigOpaque_, &transparent_, &bigCasters_})
-        for (const Item& it : *list) writeInstance(*it.renderer, &instances_[kInstanceFloats * k++]);
+        for (const Item& it : *list)
+            writeInstance(*it.renderer, &instances_[kInstanceFloats * k++]);
     stats.objectsDrawn = static_cast<int>(opaque_.size() + transparent_.size());
     stats.shadowCasters = static_cast<int>(casters_.size());
     stats.cpuMs += msSince(t0);
@@ -723,7 +746,8 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
             streamUpload(GL_ELEMENT_ARRAY_BUFFER, casterIbo_, casterIboCap_, casterIdx_.data(),
                          casterIdx_.size() * sizeof(uint32_t));
             identityInstance();
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(casterIdx_.size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(casterIdx_.size()), GL_UNSIGNED_INT,
+                           nullptr);
             ++stats.drawCalls;
         }
         size_t base = bigOpaque_.size() + transparent_.size();
@@ -733,7 +757,8 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
             if (uploadMesh(*bigCasters_[i].mesh)) {
                 glBindVertexArray(bigCasters_[i].mesh->gpu().vao);
                 bindInstances(base + i);
-                glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(bigCasters_[i].mesh->gpu().indexCount),
+                glDrawElementsInstanced(GL_TRIANGLES,
+                                        static_cast<GLsizei>(bigCasters_[i].mesh->gpu().indexCount),
                                         GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
                 ++stats.drawCalls;
             }
@@ -762,13 +787,17 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
     for (int i = 0; i < lightCount; ++i) {
         const Light& l = *lights[i];
         Vec3 d = l.transform().forward(), p = l.transform().position();
-        ldir[i * 4 + 0] = d.x; ldir[i * 4 + 1] = d.y; ldir[i * 4 + 2] = d.z;
+        ldir[i * 4 + 0] = d.x;
+        ldir[i * 4 + 1] = d.y;
+        ldir[i * 4 + 2] = d.z;
         ldir[i * 4 + 3] = l.type == LightType::Point ? 1.0f : 0.0f;
         lcol[i * 4 + 0] = l.color.r * l.intensity;
         lcol[i * 4 + 1] = l.color.g * l.intensity;
         lcol[i * 4 + 2] = l.color.b * l.intensity;
         lcol[i * 4 + 3] = l.range;
-        lpos[i * 4 + 0] = p.x; lpos[i * 4 + 1] = p.y; lpos[i * 4 + 2] = p.z;
+        lpos[i * 4 + 0] = p.x;
+        lpos[i * 4 + 1] = p.y;
+        lpos[i * 4 + 2] = p.z;
     }
     glUniform1i(lit_.lightCount, lightCount);
     glUniform4fv(lit_.lightDir, 4, ldir);
@@ -803,7 +832,8 @@ void SceneRenderer::draw(uint32_t framebuffer, int w, int h, FrameStats& stats) 
                 applyMaterial(it.material);
                 glBindVertexArray(it.mesh->gpu().vao);
                 bindInstances(base + i);
-                glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->gpu().indexCount),
+                glDrawElementsInstanced(GL_TRIANGLES,
+                                        static_cast<GLsizei>(it.mesh->gpu().indexCount),
                                         GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
                 ++stats.drawCalls;
             }

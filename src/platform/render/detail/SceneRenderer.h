@@ -31,12 +31,6 @@ private:
         const Material* material;
         float depth;
     };
-    struct Batch {
-        const Mesh* mesh;
-        const Material* material;
-        int first;  // instance index
-        int count;
-    };
 
     struct Merged {
         const Material* material;
@@ -73,7 +67,6 @@ private:
     uint32_t mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
     uint32_t casterVao_ = 0, casterVbo_ = 0, casterIbo_ = 0;
     size_t mergedVboCap_ = 0, mergedIboCap_ = 0, casterVboCap_ = 0, casterIboCap_ = 0;
-    std::vector<Batch> batches_;
     std::vector<float> instances_;
     std::vector<float> particles_;
     std::vector<float> vertexScratch_;
