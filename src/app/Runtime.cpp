@@ -95,6 +95,7 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     ro.width = options.windowWidth;
     ro.height = options.windowHeight;
     ro.fullscreen = options.fullscreen;
+    ro.headlessOverlays = false;
     add(std::make_unique<render::RenderSystem>(ro));
     if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
         r->setScreenshotSchedule(options.screenshotDir, options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);

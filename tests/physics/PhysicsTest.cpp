@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -585,20 +587,28 @@ struct Vehicle {
     }
 };
 
-Vehicle makeVehicle(test::Harness& h, Vec3 position, Quat rotation) {
+// A 1500 kg car on four wheels. `track` is the half distance between left and right wheels and
+// `lift` raises the chassis: wheels wider than the chassis (0.9) or a chassis floor above the
+// wheel centres let the ground reach into the wheels when the car lies on its side or belly.
+// A `free` car may roll and yaw like a crashed one.
+Vehicle makeVehicle(test::Harness& h, Vec3 position, Quat rotation, bool free = false,
+                    float track = 0.8f, float lift = 0.0f) {
     Vehicle v;
     v.root = h.make("Car");
     v.root->transform().setPositionAndRotation(position, rotation);
     v.body = v.root->addComponent<Rigidbody>();
     v.body->setMass(1500);
     v.body->setMaxAngularVelocity(10);
-    v.body->setConstraints(RigidbodyConstraints::FreezePositionX |
-                           RigidbodyConstraints::FreezeRotationY |
-                           RigidbodyConstraints::FreezeRotationZ);
+    if (!free) {
+        v.body->setConstraints(RigidbodyConstraints::FreezePositionX |
+                               RigidbodyConstraints::FreezeRotationY |
+                               RigidbodyConstraints::FreezeRotationZ);
+    }
     auto* chassis = v.root->addComponent<BoxCollider>();
     chassis->setSize({1.8f, 0.6f, 4.0f});
-    chassis->setCenter({0, 0.3f, 0});
-    const Vec3 spots[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+    chassis->setCenter({0, 0.3f + lift, 0});
+    const Vec3 spots[4] = {
+        {-track, 0, 1.4f}, {track, 0, 1.4f}, {-track, 0, -1.4f}, {track, 0, -1.4f}};
     for (int i = 0; i < 4; ++i) {
         GameObject* w = h.make("Wheel" + std::to_string(i), v.root);
         w->transform().setLocalPosition(spots[i]);
@@ -681,6 +691,78 @@ TEST_F(PhysicsTest, WheelsSlipWhenTorqueExceedsGrip) {
             EXPECT_LT(maxSlip, 0.1f) << c.motor << " " << c.stiffness;
         EXPECT_GT(car.forwardSpeed(), 0.5f);
         GameObject::destroy(car.root);
+        h.frames(1);
+    }
+}
+
+// A crashed car must come to rest however it lands: the run ends only once it has stayed below
+// 1 km/h for a while. Brakes on, as after a crash.
+TEST_F(PhysicsTest, CrashedVehicleComesToRestHoweverItLands) {
+    ground();
+    struct Case {
+        const char* name;
+        Vec3 position;
+        Vec3 euler;
+        Vec3 velocity;
+        Vec3 spin;
+    } cases[] = {
+        {"belly", {0, 2.5f, 0}, {0, 0, 0}, {0, -6, 0}, {}},
+        {"roof", {0, 2.0f, 0}, {0, 0, 180}, {0, -3, 0}, {}},
+        {"side", {0, 2.0f, 0}, {0, 0, 90}, {0, -3, 0}, {}},
+        {"side, nose down", {0, 3.0f, 0}, {30, 0, 90}, {0, -4, 0}, {0.5f, 0, 0}},
+        {"tumble", {0, 0.75f, 0}, {0, 0, 0}, {20, 0, 0}, {0, 0, -3}},
+        {"tumble, slanted", {0, 0.75f, 0}, {0, 25, 0}, {20, 0, 0}, {0, 0, -4}},
+    };
+    const float kRest = 1.0f / 3.6f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vehicle car = makeVehicle(h, c.position, Quat::euler(c.euler.x, c.euler.y, c.euler.z),
+                                  true, 1.0f, 0.3f);
+        car.drive(0, 2000);
+        car.body->setVelocity(c.velocity);
+        car.body->setAngularVelocity(c.spin);
+        float lastMoving = 0, highest = 0;
+        const int steps = 400;  // 8 s
+        for (int i = 1; i <= steps; ++i) {
+            h.frames(1);
+            if (car.body->velocity().length() >= kRest) lastMoving = 0.02f * static_cast<float>(i);
+            if (i > 50) highest = std::max(highest, car.root->transform().position().y);
+        }
+        std::printf("[settle] %-16s below 1 km/h from %.2f s\n", c.name, lastMoving);
+        EXPECT_LT(lastMoving, 5.0f);
+        // Lying still, not pushed up off the ground by its wheels.
+        EXPECT_LT(highest, 2.5f);
+        GameObject::destroy(car.root);
+        h.frames(1);
+    }
+}
+
+// Ground above a wheel's suspension origin (its centre at full compression), or around it, is
+// the chassis' to meet: the wheel neither pushes the body out nor holds it.
+TEST_F(PhysicsTest, GroundAboveTheWheelCarriesNothing) {
+    box("Block", {0, -1.0f, 0}, {10, 2, 10}, 0);
+    struct Case {
+        const char* name;
+        float roll;
+    } cases[] = {{"upright", 0}, {"leaning", 60}, {"upside down", 180}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* o = h.make("Probe");
+        // The wheel centre 0.1 m under the surface; upright, its top is still above it.
+        o->transform().setPositionAndRotation({0, -0.1f, 0}, Quat::euler(0, 0, c.roll));
+        auto* body = o->addComponent<Rigidbody>();
+        body->setMass(500);
+        body->setUseGravity(false);
+        GameObject* w = h.make("Wheel", o);
+        auto* wc = w->addComponent<WheelCollider>();
+        wc->radius = 0.4f;
+        wc->suspensionDistance = 0.3f;
+        wc->brakeTorque = 500;
+        h.seconds(0.5);
+        EXPECT_LT(body->velocity().length(), 1e-3f);
+        EXPECT_LT(body->angularVelocity().length(), 1e-3f);
+        EXPECT_FALSE(wc->isGrounded());
+        GameObject::destroy(o);
         h.frames(1);
     }
 }

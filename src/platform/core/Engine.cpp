@@ -168,6 +168,7 @@ void Engine::destroyComponent(Component* c) {
     c->markDestroyed();
     stopScheduledOf(c, true, true);
     sweepNeeded_ = true;
+    sweepObjects_.push_back(c->owner_);
 }
 
 void Engine::destroyObjectTree(GameObject* o) {
@@ -194,6 +195,7 @@ void Engine::destroyObjectTree(GameObject* o) {
     }
     o->markDestroyed();
     sweepNeeded_ = true;
+    objectsDied_ = true;
 }
 
 void Engine::endOfFrameDestroy() {
@@ -206,15 +208,22 @@ void Engine::endOfFrameDestroy() {
     }
     if (!sweepNeeded_) return;
     sweepNeeded_ = false;
-    for (auto& o : objects_) {
+    // Only objects that lost a component are swept; dead objects free their components with
+    // them below.
+    for (GameObject* o : sweepObjects_) {
+        if (o->isDestroyed()) continue;
         auto& comps = o->components_;
         comps.erase(std::remove_if(comps.begin(), comps.end(),
                                    [](const std::unique_ptr<Component>& c) { return c->isDestroyed(); }),
                     comps.end());
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [](const std::unique_ptr<GameObject>& o) { return o->isDestroyed(); }),
-                   objects_.end());
+    sweepObjects_.clear();
+    if (objectsDied_) {
+        objectsDied_ = false;
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                      [](const std::unique_ptr<GameObject>& o) { return o->isDestroyed(); }),
+                       objects_.end());
+    }
 }
 
 void Engine::moveToScene(GameObject* root, Scene* scene) {
@@ -425,7 +434,7 @@ void Engine::frame(double dt) {
         size_t n = live_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = live_[i];
-            if (c && c->started_) c->fixedUpdate();
+            if (c && c->started_ && !(c->unusedHooks_ & Component::kFixedUpdateHook)) c->fixedUpdate();
         }
         for (auto* s : systems_) s->physicsStep(step);
         ts.inFixedStep = false;
@@ -442,13 +451,13 @@ void Engine::frame(double dt) {
     size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && c->started_) c->update();
+        if (c && c->started_ && !(c->unusedHooks_ & Component::kUpdateHook)) c->update();
     }
     for (auto* s : systems_) s->frameUpdate();
     n = live_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && c->started_) c->lateUpdate();
+        if (c && c->started_ && !(c->unusedHooks_ & Component::kLateUpdateHook)) c->lateUpdate();
     }
     for (auto* s : systems_) s->lateFrame();
 

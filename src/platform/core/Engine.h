@@ -192,6 +192,8 @@ private:
     std::vector<Object*> destroyQueue_;
     std::vector<Object*> destroyBatch_;
     bool sweepNeeded_ = false;
+    bool objectsDied_ = false;
+    std::vector<GameObject*> sweepObjects_;
     std::vector<Scheduled> scheduled_;
     uint64_t nextScheduleId_ = 1;
     int holdLifecycle_ = 0;

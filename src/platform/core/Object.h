@@ -145,9 +145,11 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The defaults mark themselves unused, so the frame loop stops calling a hook a component
+    // does not override (an override should not call these).
+    virtual void fixedUpdate() { unusedHooks_ |= kFixedUpdateHook; }
+    virtual void update() { unusedHooks_ |= kUpdateHook; }
+    virtual void lateUpdate() { unusedHooks_ |= kLateUpdateHook; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onCollisionEnter(const Collision&) {}
@@ -169,6 +171,8 @@ private:
     bool started_ = false;
     bool live_ = false;  // onEnable called, onDisable not yet
     int slot_ = -1;      // index in the engine's live list
+    static constexpr unsigned char kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+    unsigned char unusedHooks_ = 0;
 };
 
 // Components declare their registered name with this macro.

@@ -1,12 +1,18 @@
 // A wheel on a ray: suspension and tyre forces applied to the attached body each physics step.
 //
 // Model (our own, on ray casts):
-// - Suspension: a ray along the wheel's down axis reaching suspension distance + radius below
-//   the wheel centre, ignoring the wheel's own body and triggers. The spring carries the body's
+// - Suspension: a ray from the wheel centre at full compression along the wheel's down axis,
+//   reaching suspension distance + radius, ignoring the wheel's own body and triggers. Ground
+//   above that origin (or around it) is left to the body's colliders; so is a surface whose
+//   normal leans more than about 85 degrees from the wheel's up. The spring carries the body's
 //   share of the weight (mass / wheels of the body) when the wheel sits at targetPosition
-//   (0 = fully extended, 1 = fully compressed) and adds spring * (compression - target) +
-//   damper * compression speed; it never pulls, and a bump stop catches a wheel pushed past
-//   full compression.
+//   (0 = fully extended, 1 = fully compressed) and adds spring * (compression - target), up to
+//   full compression; the ground takes it along its normal (scaled by the cosine between the
+//   normal and the wheel's up). The damper acts on the speed along the normal and never more
+//   than stops it in a step; the force never pulls, and a bump stop takes the rest of the
+//   approach of a wheel pushed past full compression without pushing the body back out.
+// - A sleeping body stays asleep unless a wheel on the ground is driven; a wheel whose force is
+//   negligible applies nothing.
 // - Tyre: the wheel spins under motor torque, brake torque and the ground's reaction (inertia
 //   0.5 * mass * radius^2). The contact works like static friction up to the peak of the friction
 //   curve times the load (extremumValue * stiffness * load); beyond the extremum slip it slides

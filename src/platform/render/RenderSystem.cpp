@@ -447,6 +447,11 @@ void RenderSystem::render() {
         m.scene.draw(0, m.width, m.height, m.stats);
     }
 
+    if (!m.window && !m.options.headlessOverlays) {
+        m.stats.cpuMs += m.simMs;
+        m.stats.frameMs = msSince(t0);
+        return;
+    }
     auto tUi = Clock::now();
     m.imgui.newFrame(m.width, m.height, time::unscaledDeltaTime());
     m.imgui.drawOverlays(m.width, m.height);

@@ -37,6 +37,9 @@ struct RenderOptions {
     // Size reported by screenWidth()/screenHeight() and used by ImGui when headless.
     int virtualWidth = 1920;
     int virtualHeight = 1080;
+    // Headless: still build the overlays' draw lists each frame (tests inspect them). A headless
+    // game run turns this off, since nobody sees them.
+    bool headlessOverlays = true;
 };
 
 // Filled by whoever knows the numbers (the app), shown by the F1 overlay.

@@ -13,6 +13,13 @@ float finiteOr(float v, float fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
+// Contacts whose normal leans more than about 85 degrees from the wheel's up carry nothing.
+constexpr float kMinContactCos = 0.08f;
+// Velocity change per step (m/s) below which a wheel leaves the body alone.
+constexpr float kNegligibleImpulse = 1e-5f;
+// Speed (m/s, rad/s) under which a car resting on a body lets it sleep.
+constexpr float kWakeSpeed = 0.2f;
+
 float moveTowardsZero(float v, float amount) {
     if (std::fabs(v) <= amount) return 0.0f;
     return v > 0 ? v - amount : v + amount;
@@ -48,7 +55,12 @@ void World::runWheel(WheelRec& w, float dt) {
     float motor = finiteOr(wc.motorTorque, 0.0f);
     float brake = std::max(0.0f, finiteOr(wc.brakeTorque, 0.0f));
     if (body.getActivationState() == ISLAND_SLEEPING) {
-        if (motor == 0.0f) return;  // a parked body stays asleep
+        // A body at rest stays asleep unless a wheel on the ground is driven.
+        if (motor == 0.0f || !wc.grounded_) {
+            wc.omega_ = 0.0f;
+            wc.rpm_ = 0.0f;
+            return;
+        }
         body.activate(true);
     }
 
@@ -63,15 +75,15 @@ void World::runWheel(WheelRec& w, float dt) {
     Vec3 center = t.transformPoint(wc.center());
 
     RaycastOptions ro;
-    // Cast from the top of the wheel, so a wheel pushed past full compression still finds the
-    // ground it sank into.
-    ro.maxDistance = susp + 2.0f * radius;
+    // From the suspension origin: ground above it (or around it: the ray starts inside) is the
+    // chassis' business, not the wheel's.
+    ro.maxDistance = susp + radius;
     ro.layerMask = matrix[validLayer(wc.gameObject().layer())];
     ro.ignoreBody = b.comp;
     RaycastHit hit;
-    bool grounded = raycast(center + up * radius, -up, hit, ro);
-    if (grounded) hit.distance -= radius;
-    grounded = grounded && hit.distance <= susp + radius;
+    bool grounded = raycast(center, -up, hit, ro);
+    // A surface the body meets upside down or edge-on is no road for the tyre.
+    grounded = grounded && dot(hit.normal, up) > kMinContactCos;
 
     auto spinFree = [&] {
         wc.omega_ += dt * (motor - damping * wc.omega_) / inertia;
@@ -86,6 +98,7 @@ void World::runWheel(WheelRec& w, float dt) {
         float compression = susp - travel;
         Vec3 p = hit.point;
         Vec3 n = hit.normal;
+        float upN = dot(up, n);
         btVector3 rel = bt(p) - body.getCenterOfMassPosition();
         Vec3 v = wf(body.getVelocityInLocalPoint(rel));
         BodyRec* ground = hit.collider ? hit.collider->rec_->body : nullptr;
@@ -97,24 +110,28 @@ void World::runWheel(WheelRec& w, float dt) {
         int shared = std::max<int>(1, static_cast<int>(b.wheels.size()));
 
         // Suspension: the spring carries the body's share of the weight at the target
-        // position and pushes harder the further it is compressed.
+        // position and pushes harder the further it is compressed, up to full compression. The
+        // ground takes it along its normal (a push along a tilted body's up would drive a car
+        // sliding on its side), so it fades out as the body leans over.
         const JointSpring& sp = wc.suspensionSpring;
         float target = clamp01(finiteOr(sp.targetPosition, 0.5f)) * susp;
-        float vUp = dot(v, up);
+        float vN = dot(v, n);
+        float denomN = body.computeImpulseDenominator(bt(p), bt(n));
+        float mN = denomN > 0.0f ? 1.0f / (denomN * static_cast<float>(shared)) : 0.0f;
         float sprungWeight =
             b.comp->mass() / static_cast<float>(shared) * std::max(0.0f, -dot(gravity, up));
-        float fs = sprungWeight + finiteOr(sp.spring, 0.0f) * (compression - target) -
-                   finiteOr(sp.damper, 0.0f) * vUp;
-        fs = std::max(fs, 0.0f);
-        float past = radius - hit.distance;
-        if (past > 0.0f) {
-            // Past full compression: stop the approach and push back out like a bump stop.
-            float vn = dot(v, n);
-            float denom = body.computeImpulseDenominator(bt(p), bt(n));
-            if (denom > 0.0f) {
-                float approach = std::max(-vn, 0.0f) + 0.2f * past / dt;
-                fs += approach / denom / dt / static_cast<float>(shared);
-            }
+        float spring = std::max(
+            0.0f, sprungWeight + finiteOr(sp.spring, 0.0f) * (compression - target));
+        // The damper never does more in a step than stop the approach or the parting.
+        float damperForce = -std::max(finiteOr(sp.damper, 0.0f), 0.0f) * vN;
+        float damperCap = std::fabs(vN) * mN / dt;
+        damperForce = std::clamp(damperForce, -damperCap, damperCap);
+        float fs = std::max(0.0f, spring * upN + damperForce);
+        if (hit.distance < radius) {
+            // Past full compression: the bump stop takes what is left of the approach, and no
+            // more, so a wheel sunk into the ground never throws the body out.
+            float vAfter = vN + fs * dt * (denomN * static_cast<float>(shared));
+            if (vAfter < 0.0f) fs += -vAfter * mN / dt;
         }
 
         // Tyre frame on the ground.
@@ -182,10 +199,15 @@ void World::runWheel(WheelRec& w, float dt) {
             fxSum += fx * h;
             fySum += fy * h;
         }
-        Vec3 force = up * fs + fwd * (fxSum / dt) + side * (fySum / dt);
-        body.applyForce(bt(force), rel);
-        if (groundBody && !ground->kinematic) {
-            groundBody->activate(true);
+        Vec3 force = n * fs + fwd * (fxSum / dt) + side * (fySum / dt);
+        // Nothing worth a step's push: leave the body to Bullet's damping and sleep.
+        bool negligible = force.length() * dt < kNegligibleImpulse * b.comp->mass();
+        if (!negligible) body.applyForce(bt(force), rel);
+        if (!negligible && groundBody && !ground->kinematic) {
+            // Wake what the car stands on only while the car moves or drives it.
+            if (motor != 0.0f || body.getLinearVelocity().length() > kWakeSpeed ||
+                body.getAngularVelocity().length() > kWakeSpeed)
+                groundBody->activate(true);
             groundBody->applyForce(bt(-force), bt(p) - groundBody->getCenterOfMassPosition());
         }
         wc.grounded_ = true;
