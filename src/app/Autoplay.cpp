@@ -16,6 +16,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Overlay.h"
+#include "platform/services/AdServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
@@ -257,6 +258,8 @@ void Autoplay::lateFrame() {
         }
         case State::Result: {
             if (!gm || inState < 1.0) return;
+            // A player waits for a full-screen ad (the level's interstitial) to close first.
+            if (auto* sim = services::AdServices::current(); sim && sim->openAd().open) return;
             // Choices in turn: next (or retry), retry with a video, free coins. The video choices
             // need the ad layer.
             int turn = static_cast<int>(records_.size()) % 3;
