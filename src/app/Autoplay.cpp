@@ -130,6 +130,12 @@ void Autoplay::onResult(C_GameManager& gm) {
 
 void Autoplay::lateFrame() {
     if (state_ == State::Done) return;
+    // A full-screen ad in a window waits for its close button: press it once it may be closed,
+    // as a player does (headless ads close by themselves).
+    if (auto* sim = services::AdServices::current()) {
+        auto ad = sim->openAd();
+        if (ad.open && ad.onScreen && ad.elapsed >= ad.length + 0.25) sim->pressClose();
+    }
     C_GameManager* gm = C_GameManager::Instance();
     double inState = time::time() - stateSince_;
     if (inState > kStateTimeout && state_ != State::WaitMenu) {

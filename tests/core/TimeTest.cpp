@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Harness.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -95,4 +98,30 @@ TEST_F(TimeTest, HeadlessLoopPacesToTheWallClockOnlyWhileRealtimeWorkIsPending) 
     double paced = time::realtimeSinceStartup() - w0;
     h.engine().endRealtimeWork();
     EXPECT_GE(paced, 0.18);
+}
+
+namespace {
+class Slow : public Component {
+    WF_COMPONENT(Slow)
+public:
+    float lastDelta = 0;
+    void update() override {
+        lastDelta = time::unscaledDeltaTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+};
+}  // namespace
+
+TEST(RealtimeFrames, AFrameTimeCountsTheWholePreviousFrame) {
+    log::Capture quiet;
+    EngineConfig cfg;
+    cfg.headless = false;
+    cfg.realtime = true;
+    Engine e(cfg);
+    auto* s = GameObject::create("S")->addComponent<Slow>();
+    e.setStartFrame();
+    for (int i = 0; i < 4; ++i) e.frame();
+    // Each frame sleeps 30 ms, so the next one is at least that long.
+    EXPECT_GE(s->lastDelta, 0.028f);
+    EXPECT_GE(time::time(), 0.08);
 }

@@ -412,6 +412,7 @@ void Engine::runStarts() {
 }
 
 void Engine::frame(double dt) {
+    frameStartWall_ = time::realtimeSinceStartup();
     dt = std::clamp(dt, 0.0, config_.maxFrameTime);
     auto& ts = time::detail::state();
     ts.unscaledDeltaTime = static_cast<float>(dt);
@@ -471,27 +472,23 @@ void Engine::frame(double dt) {
 }
 
 void Engine::paceIfNeeded(double frameSeconds) {
+    // Frames are paced from their start, so the time a frame took counts towards its length.
     double now = time::realtimeSinceStartup();
+    double target = -1.0;
     if (!config_.realtime && config_.paceRealtimeWork && realtimeWorkPending() > 0) {
-        double target = lastWall_ + frameSeconds;
-        if (now < target) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
-            now = time::realtimeSinceStartup();
-        }
+        target = frameStartWall_ + frameSeconds;
     } else if (config_.realtime && time::targetFrameRate() > 0) {
-        double target = lastWall_ + 1.0 / time::targetFrameRate();
-        if (now < target) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
-            now = time::realtimeSinceStartup();
-        }
+        target = frameStartWall_ + 1.0 / time::targetFrameRate();
     }
-    lastWall_ = now;
+    if (target > now) std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
 }
 
 void Engine::frame() {
     if (config_.realtime) {
+        // The frame time is the wall time from the start of the last frame to this one.
         double now = time::realtimeSinceStartup();
         double dt = now - lastWall_;
+        lastWall_ = now;
         frame(dt);
     } else {
         frame(config_.fixedFrameTime);

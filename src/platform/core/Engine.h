@@ -202,7 +202,8 @@ private:
     SceneFileLoader fileLoader_;
     std::atomic<int> realtimeWork_{0};
     double accumulator_ = 0.0;
-    double lastWall_ = 0.0;
+    double lastWall_ = 0.0;        // start of the last realtime frame
+    double frameStartWall_ = 0.0;  // start of the frame in progress
     double paceWall_ = -1.0;
     double paceGame_ = 0.0;
     bool quit_ = false;
