@@ -9,5 +9,5 @@ cmake --build build-release -j "${WF_JOBS:-$(nproc)}" --target wreckfield
 if [ -n "${DISPLAY:-}" ]; then
     exec ./build-release/src/app/wreckfield "$@"
 else
-    exec ./build-release/src/app/wreckfield --headless --quit-after 10 "$@"
+    exec ./build-release/src/app/wreckfield --headless --autoplay 3 "$@"
 fi
