@@ -19,7 +19,7 @@ VEHICLE_STATS = {
     "Monstertruck": (0.75, 0.4), "Rocketcar": (0.95, 0.65),
 }
 # Rewarded videos that make a vehicle owned; 0: bought with coins instead.
-WATCH_VIDEOS = {"Rustbucket": 0, "Hotrod": 0, "Dunebuggy": 0, "Monstertruck": 3, "Rocketcar": 5}
+WATCH_VIDEOS = {"Rustbucket": 0, "Hotrod": 0, "Dunebuggy": 0, "Monstertruck": 3, "Rocketcar": 3}  # the last two share the "Watch_3" counter
 
 
 def catalogue():
