@@ -102,9 +102,45 @@ bool Autoplay::chooseUpgrade(C_GameManager& gm) {
     if (!best) return false;
     if (!best->button->gameObject().activeInHierarchy()) return false;
     if (!ui::click(best->button->gameObject())) return false;
-    current_.upgradeBought = best->name;
+    if (!current_.upgradeBought.empty()) current_.upgradeBought += ",";
+    current_.upgradeBought += best->name;
     log::info(std::string("autoplay: bought a ") + best->name + " upgrade for " + std::to_string(best->price));
     return true;
+}
+
+// One upgrade of engine or boost (in turn) through its video badge.
+bool Autoplay::startVideoUpgrade(C_GameManager& gm) {
+    if (!gm.playerVehicle) return false;
+    C_CarController& car = *gm.playerVehicle;
+    struct Track {
+        Ref<ui::Button> button;
+        Ref<GameObject> badge;
+        int level;
+        std::function<int()> read;
+    } tracks[] = {
+        {gm.upgradeEngine, gm.upgradeEnginewatchvideobutton, car.currentEngineLevel(),
+         [&car] { return car.currentEngineLevel(); }},
+        {gm.upgradeBoost, gm.upgradeBoostwatchvideobutton, car.currentBoostLevel(),
+         [&car] { return car.currentBoostLevel(); }},
+    };
+    for (int k = 0; k < 2; ++k) {
+        Track& t = tracks[(videosThisVisit_ + k) % 2];
+        if (!t.button || !t.badge || !t.badge->activeInHierarchy() || t.level >= 100) continue;
+        if (!t.button->gameObject().activeInHierarchy()) continue;
+        if (!ui::click(t.button->gameObject())) continue;
+        Ref<C_CarController> carRef = &car;
+        bool engine = (videosThisVisit_ + k) % 2 == 0;
+        videoLevel_ = [carRef, engine] {
+            C_CarController* c = carRef.get();
+            return c ? (engine ? c->currentEngineLevel() : c->currentBoostLevel()) : 1000;
+        };
+        videoLevelBefore_ = t.level;
+        videoDeadline_ = time::unscaledTime() + 30.0;
+        videoPending_ = true;
+        current_.videoUpgrades += 1;
+        return true;
+    }
+    return false;
 }
 
 void Autoplay::onMenu(C_GameManager& gm) {
@@ -172,37 +208,63 @@ void Autoplay::lateFrame() {
             return;
         }
         case State::Shop: {
-            // Into the garage's upgrade view, one purchase, back to the menu.
+            // Into the garage's upgrade view: one purchase with coins, then upgrades paid with
+            // rewarded videos where the video badge shows (as a player short of coins does),
+            // then back to the menu and into the run.
             if (!gm) return;
             if (inState < 0.3) return;
+            GameObject* garage = gm->vehicleSelectMenu.get();
+            bool inGarage = garage && garage->activeInHierarchy();
             if (shopClicks_ == 0) {
                 ++shopClicks_;
-                GameObject* garage = gm->vehicleSelectMenu.get();
-                if (garage && C_API::GetCurrency() >= 1000) {
-                    if (!clickWired("C_GameManager", "OpenMenuByPath", nullptr) ||
-                        !garage->activeInHierarchy()) {
-                        gm->OpenMenu(garage);
-                    }
+                if (garage) {
+                    gm->OpenMenu(garage);
                     clickWired("C_GameManager", "Upgradeclicked");
                 }
                 return;
             }
             if (shopClicks_ == 1) {
                 if (inState < 1.0) return;
+                // Coins first: the cheapest affordable level, one click a frame, while coins last.
+                if (inGarage && coinUpgradesThisVisit_ < kCoinUpgradesPerVisit && chooseUpgrade(*gm)) {
+                    ++coinUpgradesThisVisit_;
+                    return;
+                }
                 ++shopClicks_;
-                if (gm->vehicleSelectMenu && gm->vehicleSelectMenu->activeInHierarchy()) chooseUpgrade(*gm);
+                coinUpgradesThisVisit_ = 0;
+                videosThisVisit_ = 0;
+                videoPending_ = false;
                 return;
             }
             if (shopClicks_ == 2) {
-                if (inState < 1.4) return;
+                if (videoPending_) {
+                    // The relay raises the level on a frame after the video; game time stands
+                    // still meanwhile, so the wait is measured on the unscaled clock.
+                    if (videoLevel_() > videoLevelBefore_ || time::unscaledTime() > videoDeadline_) {
+                        videoPending_ = false;
+                        ++videosThisVisit_;
+                    }
+                    return;
+                }
+                if (inGarage && flow::ads().available() && videosThisVisit_ < kVideoUpgradesPerVisit &&
+                    startVideoUpgrade(*gm)) {
+                    return;
+                }
                 ++shopClicks_;
-                if (gm->vehicleSelectMenu && gm->vehicleSelectMenu->activeInHierarchy()) {
+                stateSince_ = time::time();
+                return;
+            }
+            if (shopClicks_ == 3) {
+                if (inState < 0.4) return;
+                ++shopClicks_;
+                if (inGarage) {
                     if (!clickWired("C_GameManager", "SelectVehicle")) gm->SelectVehicle();
                     gm->OpenMenu(gm->mainMenu.get());
                 }
+                stateSince_ = time::time();
                 return;
             }
-            if (inState < 2.0) return;
+            if (inState < 0.6) return;
             current_.coinsBefore = C_API::GetCurrency();
             if (!clickWired("C_GameManager", "StartGame")) {
                 log::info("autoplay: no play button is wired; starting the run directly");
@@ -351,7 +413,8 @@ int Autoplay::finish() {
                         {"crashed", r.crashed},
                         {"ended", r.ended},
                         {"payoutConsistent", consistent},
-                        {"upgradeBought", r.upgradeBought}});
+                        {"upgradeBought", r.upgradeBought},
+                        {"videoUpgrades", r.videoUpgrades}});
     }
     int themes = 0;
     for (int n = 1; n <= 5; ++n) themes += C_API::CheckLevel(n) ? 1 : 0;

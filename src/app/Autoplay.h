@@ -6,6 +6,7 @@
 // theme when one was completed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct RunRecord {
     bool crashed = false;
     bool ended = false;
     std::string upgradeBought;
+    int videoUpgrades = 0;
 };
 
 class Autoplay final : public EngineSystem {
@@ -59,6 +61,7 @@ private:
     void onMenu(C_GameManager& gm);
     void onResult(C_GameManager& gm);
     bool chooseUpgrade(C_GameManager& gm);
+    bool startVideoUpgrade(C_GameManager& gm);
     bool clickWired(const char* component, const char* method, const char* argument = nullptr);
     void releaseInputs();
 
@@ -75,6 +78,14 @@ private:
     GameObject* gasHeld_ = nullptr;
     bool boostHeld_ = false;
     int shopClicks_ = 0;
+    static constexpr int kVideoUpgradesPerVisit = 6;
+    static constexpr int kCoinUpgradesPerVisit = 8;
+    int coinUpgradesThisVisit_ = 0;
+    int videosThisVisit_ = 0;
+    bool videoPending_ = false;
+    int videoLevelBefore_ = 0;
+    double videoDeadline_ = 0;
+    std::function<int()> videoLevel_;
     std::vector<RunRecord> records_;
     RunRecord current_;
     bool timedOut_ = false;
