@@ -48,6 +48,20 @@ void registerEverything() {
     registerAdComponents();
 }
 
+std::unique_ptr<EngineSystem> makePhysicsSystem(Engine& engine, const ProjectSettings& project) {
+    auto physicsSystem = std::make_unique<PhysicsSystem>(engine);
+    physicsSystem->setGravity(project.gravity);
+    for (auto& [a, b] : project.ignoredLayerPairs) {
+        int la = layers::nameToLayer(a), lb = layers::nameToLayer(b);
+        if (la < 0 || lb < 0) {
+            log::error("project: ignored layer pair names an unknown layer: " + a + ", " + b);
+            continue;
+        }
+        physicsSystem->setLayerCollision(la, lb, false);
+    }
+    return physicsSystem;
+}
+
 Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), options_(options) {
     const EngineConfig& cfg = engine.config();
     assets::setRoot(cfg.assetsDir);
@@ -69,17 +83,7 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     auto net = std::make_unique<net::HttpClient>(engine);
     net->setOffline(options.offline);
     http_ = std::move(net);
-    auto physicsSystem = std::make_unique<PhysicsSystem>(engine);
-    physicsSystem->setGravity(project.gravity);
-    for (auto& [a, b] : project.ignoredLayerPairs) {
-        int la = layers::nameToLayer(a), lb = layers::nameToLayer(b);
-        if (la < 0 || lb < 0) {
-            log::error("project: ignored layer pair names an unknown layer: " + a + ", " + b);
-            continue;
-        }
-        physicsSystem->setLayerCollision(la, lb, false);
-    }
-    add(std::move(physicsSystem));
+    add(makePhysicsSystem(engine, project));
     add(std::make_unique<tween::TweenSystem>());
     add(std::make_unique<ui::UISystem>());
     add(std::make_unique<AudioSystem>());

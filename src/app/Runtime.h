@@ -9,12 +9,20 @@
 #include "app/CommandLine.h"
 #include "platform/core/Engine.h"
 
+namespace wf {
+struct ProjectSettings;
+}
+
 namespace wf::app {
 
 class Autoplay;
 
 // Registers every component and asset type of the game with the registries.
 void registerEverything();
+
+// The physics system with the project's gravity and layer pairs that do not collide (a pair
+// naming an unknown layer is logged and skipped). It adds itself to the engine.
+std::unique_ptr<EngineSystem> makePhysicsSystem(Engine& engine, const ProjectSettings& project);
 
 class Runtime {
 public:

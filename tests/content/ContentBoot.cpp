@@ -1,36 +1,17 @@
 #include "ContentBoot.h"
 
-#include "game/data/GameData.h"
-#include "game/flow/FlowComponents.h"
-#include "game/vehicle/VehicleComponents.h"
-#include "platform/audio/AudioClip.h"
+#include "app/Runtime.h"
+
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/Project.h"
-#include "platform/data/Registry.h"
 #include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
-#include "presentation/SoundManager.h"
 
 namespace wf::content {
 
-void registerAll() {
-    registry::install();
-    registerGameDataTypes();
-    render::registerTypes();
-    forEachPhysicsComponentType([](const char* name, std::unique_ptr<Component> (*make)()) {
-        registry::add(name, [make] { return make(); });
-    });
-    audio::registerAssetLoader();
-    audio::registerComponents();
-    ui::registerComponents();
-    registerSoundComponents();
-    registerVehicleComponents();
-    registerFlowComponents();
-}
+void registerAll() { app::registerEverything(); }
 
 Systems::Systems(Engine& engine, const render::RenderOptions* window) : engine_(engine) {
     registerAll();
@@ -39,12 +20,7 @@ Systems::Systems(Engine& engine, const render::RenderOptions* window) : engine_(
         systems_.push_back(std::move(s));
     };
     add(std::make_unique<input::InputSystem>());
-    auto physics = std::make_unique<PhysicsSystem>(engine);
-    const ProjectSettings& p = project();
-    physics->setGravity(p.gravity);
-    for (auto& [a, b] : p.ignoredLayerPairs)
-        physics->setLayerCollision(layers::nameToLayer(a), layers::nameToLayer(b), false);
-    add(std::move(physics));
+    add(app::makePhysicsSystem(engine, project()));
     add(std::make_unique<tween::TweenSystem>());
     add(std::make_unique<ui::UISystem>());
     add(std::make_unique<AudioSystem>());
