@@ -109,6 +109,18 @@ TEST_F(PhysicsTest, FallsUnderGravityAndGravityIsSettable) {
     Vec3 before = a->transform().position();
     h.seconds(0.5);
     EXPECT_NEAR(distance(a->transform().position(), before), 0.0f, 1e-4f);
+
+    // Setting the same gravity again leaves resting bodies asleep; a new gravity wakes them.
+    auto* rb = a->getComponent<Rigidbody>();
+    rb->sleep();
+    h.frames(2);
+    Physics::setGravity({0, 0, 0});
+    h.frames(2);
+    EXPECT_TRUE(rb->isSleeping());
+    Physics::setGravity({0, -9.81f, 0});
+    h.frames(2);
+    EXPECT_FALSE(rb->isSleeping());
+    EXPECT_LT(rb->velocity().y, 0.0f);
 }
 
 TEST_F(PhysicsTest, DragDampsLikeOneOverOnePlusDragDt) {
@@ -557,6 +569,76 @@ TEST_F(PhysicsTest, LockedJointHoldsThenBreaksOnceReleasedAndPulledBeyondItsStre
     EXPECT_GT(listener->force, 300.0f);
     EXPECT_FALSE(ref);                                // gone
     EXPECT_GT(part->transform().position().y, 6.0f);  // free to fly off
+}
+
+TEST_F(PhysicsTest, ASimulatedChildBodyIsNotDraggedByItsMovingParent) {
+    // A part left resting in the hierarchy of a vehicle that drives on: the part stays where
+    // the physics put it, asleep, and the parent's motion does not teleport or wake it.
+    ground();
+    Physics::setGravity({0, -9.81f, 0});
+    GameObject* car = box("Car", {0, 0.5f, 0}, {1, 1, 1}, 10);
+    GameObject* part = box("Part", {5, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 1, car);
+    car->getComponent<Rigidbody>()->setInterpolation(RigidbodyInterpolation::Interpolate);
+    h.seconds(3.0);
+    auto* partBody = part->getComponent<Rigidbody>();
+    ASSERT_TRUE(partBody->isSleeping());
+    const Vec3 rest = part->transform().position();
+    car->getComponent<Rigidbody>()->setVelocity({0, 0, 4});
+    h.seconds(0.5);
+    EXPECT_GT(car->transform().position().z, 1.0f);
+    EXPECT_TRUE(partBody->isSleeping());
+    h.seconds(0.1);  // the next steps take the part's pose from the physics again
+    EXPECT_NEAR(distance(part->transform().position(), rest), 0.0f, 0.01f);
+}
+
+TEST_F(PhysicsTest, RestingBodiesSleepThroughRepeatedSameSettingsButWakeOnAChange) {
+    // Contact handlers repeat settings on every contact; a repeat must not keep a resting pile
+    // awake (and simulated) for the rest of the run.
+    ground();
+    GameObject* base = box("Base", {0, 0.5f, 0}, {1, 1, 1}, 10);
+    GameObject* part = box("Part", {0, 1.25f, 0}, {0.5f, 0.5f, 0.5f}, 1);
+    auto* rb = base->getComponent<Rigidbody>();
+    auto* joint = part->addComponent<ConfigurableJoint>();
+    joint->setConnectedBody(rb);
+    for (int axis = 0; axis < 6; ++axis) joint->setMotion(axis, ConfigurableJointMotion::Locked);
+    rb->setConstraints(RigidbodyConstraints::FreezeRotationY);
+    rb->setCenterOfMass({0, -0.1f, 0});
+    h.seconds(4.0);
+    ASSERT_TRUE(rb->isSleeping());
+
+    struct Case {
+        const char* what;
+        std::function<void()> same, change;
+    } cases[] = {
+        {"joint motion",
+         [&] {
+             for (int axis = 0; axis < 6; ++axis)
+                 joint->setMotion(axis, ConfigurableJointMotion::Locked);
+         },
+         [&] { joint->setMotion(1, ConfigurableJointMotion::Free); }},
+        {"constraints", [&] { rb->setConstraints(RigidbodyConstraints::FreezeRotationY); },
+         [&] { rb->setConstraints(RigidbodyConstraints::None); }},
+        {"gravity use", [&] { rb->setUseGravity(true); }, [&] { rb->setUseGravity(false); }},
+        // A centre of mass read back through the world transform differs by float noise.
+        {"centre of mass",
+         [&, flip = 1.0f]() mutable {
+             rb->setCenterOfMass({0, -0.1f + (flip = -flip) * 2e-5f, 0});
+         },
+         [&] { rb->setCenterOfMass({0, -0.3f, 0}); }},
+    };
+    auto* repeat = part->addComponent<Recorder>();
+    for (auto& c : cases) {
+        rb->sleep();
+        part->getComponent<Rigidbody>()->sleep();
+        repeat->onStep = c.same;
+        h.seconds(0.5);
+        EXPECT_TRUE(rb->isSleeping()) << c.what;
+        repeat->onStep = nullptr;
+        c.change();
+        h.frames(1);
+        EXPECT_FALSE(rb->isSleeping()) << c.what;
+        h.seconds(0.2);
+    }
 }
 
 TEST_F(PhysicsTest, FixedJointHoldsTwoBodiesTogetherUntilDestroyed) {

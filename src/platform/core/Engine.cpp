@@ -46,7 +46,7 @@ Engine::~Engine() {
     for (auto& sch : scheduled_)
         if (sch.coro) sch.coro.destroy();
     scheduled_.clear();
-    live_.clear();
+    for (auto& list : hooks_) list.clear();
     objects_.clear();
     if (g_engine == this) g_engine = nullptr;
 }
@@ -94,8 +94,12 @@ void Engine::enableComponent(Component* c) {
         if (c->isDestroyed() || !c->enabled_ || !c->owner_->activeInHierarchy()) return;
     }
     c->live_ = true;
-    c->slot_ = static_cast<int>(live_.size());
-    live_.push_back(c);
+    ++liveCount_;
+    for (int h = 0; h < 3; ++h) {
+        if (c->unusedHooks_ & (1 << h)) continue;
+        c->hookSlot_[h] = static_cast<int>(hooks_[h].size());
+        hooks_[h].push_back(c);
+    }
     if (!c->started_) pendingStart_.emplace_back(c);
     c->onEnable();
 }
@@ -103,11 +107,15 @@ void Engine::enableComponent(Component* c) {
 void Engine::disableComponent(Component* c) {
     if (!c->live_) return;
     c->live_ = false;
-    if (c->slot_ >= 0 && c->slot_ < static_cast<int>(live_.size()) && live_[c->slot_] == c) {
-        live_[c->slot_] = nullptr;
-        liveHoles_ = true;
+    --liveCount_;
+    for (int h = 0; h < 3; ++h) {
+        int slot = c->hookSlot_[h];
+        if (slot >= 0 && slot < static_cast<int>(hooks_[h].size()) && hooks_[h][slot] == c) {
+            hooks_[h][slot] = nullptr;
+            hookHoles_[h] = true;
+        }
+        c->hookSlot_[h] = -1;
     }
-    c->slot_ = -1;
     c->onDisable();
 }
 
@@ -128,16 +136,38 @@ void Engine::activateHierarchy(GameObject* root) {
 }
 
 void Engine::compactLive() {
-    if (!liveHoles_) return;
-    size_t w = 0;
-    for (size_t r = 0; r < live_.size(); ++r) {
-        if (live_[r]) {
-            live_[r]->slot_ = static_cast<int>(w);
-            live_[w++] = live_[r];
+    for (int h = 0; h < 3; ++h) {
+        if (!hookHoles_[h]) continue;
+        auto& list = hooks_[h];
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (list[r]) {
+                list[r]->hookSlot_[h] = static_cast<int>(w);
+                list[w++] = list[r];
+            }
+        }
+        list.resize(w);
+        hookHoles_[h] = false;
+    }
+}
+
+template <int Hook>
+void Engine::runHook() {
+    auto& list = hooks_[Hook];
+    const size_t n = list.size();  // components enabled during the pass wait for the next one
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        if constexpr (Hook == 0) c->fixedUpdate();
+        if constexpr (Hook == 1) c->update();
+        if constexpr (Hook == 2) c->lateUpdate();
+        // A component that destroyed or disabled itself is already out of the list.
+        if (list[i] == c && (c->unusedHooks_ & (1 << Hook))) {
+            list[i] = nullptr;
+            c->hookSlot_[Hook] = -1;
+            hookHoles_[Hook] = true;
         }
     }
-    live_.resize(w);
-    liveHoles_ = false;
 }
 
 void Engine::queueDestroy(Object* o, float delay) {
@@ -432,11 +462,7 @@ void Engine::frame(double dt) {
         ts.inFixedStep = true;
         ts.deltaTime = step;
         ts.fixedTime += step;
-        size_t n = live_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = live_[i];
-            if (c && c->started_ && !(c->unusedHooks_ & Component::kFixedUpdateHook)) c->fixedUpdate();
-        }
+        runHook<0>();
         for (auto* s : systems_) s->physicsStep(step);
         ts.inFixedStep = false;
         ts.deltaTime = ts.frameDeltaTime;
@@ -449,17 +475,9 @@ void Engine::frame(double dt) {
     runScheduled();
     runStarts();
 
-    size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && !(c->unusedHooks_ & Component::kUpdateHook)) c->update();
-    }
+    runHook<1>();
     for (auto* s : systems_) s->frameUpdate();
-    n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && !(c->unusedHooks_ & Component::kLateUpdateHook)) c->lateUpdate();
-    }
+    runHook<2>();
     for (auto* s : systems_) s->lateFrame();
 
     endOfFrameDestroy();

@@ -117,7 +117,7 @@ public:
         return out;
     }
     size_t objectCount() const { return objects_.size(); }
-    size_t liveComponentCount() const { return live_.size(); }
+    size_t liveComponentCount() const { return liveCount_; }
 
     // Scenes.
     Scene& activeScene() { return *active_; }
@@ -179,14 +179,20 @@ private:
     void destroyObjectTree(GameObject* o);
     void destroyComponent(Component* c);
     void compactLive();
+    template <int Hook>
+    void runHook();
     void paceIfNeeded(double frameSeconds);
 
     EngineConfig config_;
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unique_ptr<Scene> active_, keepAlive_, templates_;
-    std::vector<Component*> live_;
-    bool liveHoles_ = false;
+    // Live components per frame hook (fixed, frame, after-frame), in the order they were enabled.
+    // A component leaves a list once its hook turns out not to be overridden, so the loop only
+    // visits components with work to do.
+    std::vector<Component*> hooks_[3];
+    bool hookHoles_[3] = {false, false, false};
+    size_t liveCount_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> startBatch_;
     std::vector<Object*> destroyQueue_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Fields.h"
@@ -162,6 +163,20 @@ public:
     // can copy state that is not a declared field.
     virtual void copyFrom(const Component&) {}
 
+    // Base classes that hot loops look up by the frame (UI layout, physics) tag their instances
+    // with a bit, so a lookup is a bit test instead of a dynamic_cast.
+    enum Kind : unsigned short {
+        kKindRectTransform = 1 << 0,
+        kKindGraphic = 1 << 1,
+        kKindCanvasGroup = 1 << 2,
+        kKindRigidbody = 1 << 3,
+    };
+    bool hasKind(unsigned short kind) const { return (kinds_ & kind) != 0; }
+
+protected:
+    // Called from the constructor of the tagged base class (see TaggedKind).
+    void addKind(unsigned short kind) { kinds_ |= kind; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -170,10 +185,31 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // onEnable called, onDisable not yet
-    int slot_ = -1;      // index in the engine's live list
     static constexpr unsigned char kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
     unsigned char unusedHooks_ = 0;
+    unsigned short kinds_ = 0;
+    int hookSlot_[3] = {-1, -1, -1};  // index in each of the engine's per-hook lists
 };
+
+// A class that tags its instances with a kind bit names itself as the KindClass; its
+// subclasses inherit both, so the test below holds for the tagged class only.
+template <typename T>
+concept TaggedKind = requires { typename T::KindClass; } && std::is_same_v<typename T::KindClass, T>;
+
+// The component as a T, or null: a bit test for the tagged classes, a dynamic_cast for the rest
+// (their subclasses included: the bit says "a Graphic", not "a Text").
+template <typename T>
+T* componentCast(Component* c) {
+    if constexpr (TaggedKind<T>) {
+        return c->hasKind(T::kKindBit) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+template <typename T>
+const T* componentCast(const Component* c) {
+    return componentCast<T>(const_cast<Component*>(c));
+}
 
 // Components declare their registered name with this macro.
 #define WF_COMPONENT(ClassName)                                 \
@@ -241,15 +277,15 @@ public:
     template <typename T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentCast<T>(c.get()))
+                if (!c->isDestroyed()) return t;
         return nullptr;
     }
     template <typename T>
     void getComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (!c->isDestroyed())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get()))
+                if (!c->isDestroyed()) out.push_back(t);
     }
     template <typename T>
     T* getComponentInChildren(bool includeInactive = false) const {

@@ -84,7 +84,9 @@ ConfigurableJointMotion ConfigurableJoint::motion(int axis) const {
 }
 
 void ConfigurableJoint::setMotion(int axis, ConfigurableJointMotion m) {
-    if (axis < 0 || axis >= 6) return;
+    // The same motion again changes nothing and must not wake the bodies (a crash handler
+    // sets it on every contact).
+    if (axis < 0 || axis >= 6 || motions_[axis] == m) return;
     motions_[axis] = m;
     motionsChanged();
 }

@@ -82,6 +82,8 @@ void PhysicsSystem::setGravity(Vec3 g) {
         log::error("Physics.setGravity: ignored a non-finite gravity");
         return;
     }
+    // Setting the gravity it already has (the launch does) must not wake every resting body.
+    if (g == world_->gravity) return;
     world_->gravity = g;
     world_->dynamics.setGravity(physics_detail::bt(g));
     for (auto& b : world_->bodies) {

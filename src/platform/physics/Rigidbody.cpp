@@ -98,6 +98,7 @@ void Rigidbody::setAngularDrag(float d) {
 }
 
 void Rigidbody::setUseGravity(bool g) {
+    if (g == useGravity_) return;
     useGravity_ = g;
     if (rec_) rec_->world->updateBodySettings(*rec_);
     if (rec_ && rec_->body) rec_->body->activate(true);
@@ -110,6 +111,9 @@ void Rigidbody::setKinematic(bool k) {
 }
 
 void Rigidbody::setConstraints(RigidbodyConstraints c) {
+    // The same constraints again change nothing; waking the body for them would keep a resting
+    // vehicle (and all it touches) awake for as long as its contact handler repeats them.
+    if (c == constraints_) return;
     constraints_ = c;
     if (btRigidBody* b = rec_ && rec_->body ? rec_->body.get() : nullptr) {
         rec_->world->updateBodySettings(*rec_);
@@ -132,10 +136,15 @@ Vec3 Rigidbody::centerOfMass() const {
 
 void Rigidbody::setCenterOfMass(Vec3 local) {
     if (!guard(local.isFinite(), "setCenterOfMass")) return;
-    if (comSet_ && local == com_) return;
+    // Vehicles set it every frame from a marker; the round trip through the world transform
+    // moves it by float noise, and each real change rebuilds the body. Below a millimetre it
+    // is the same centre.
+    constexpr float kSameCentre = 1e-3f;
+    auto same = [&](Vec3 a) { return (a - local).sqrLength() < kSameCentre * kSameCentre; };
+    if (comSet_ && same(com_)) return;
     comSet_ = true;
     com_ = local;
-    if (rec_ && !(rec_->comWasSet && rec_->comApplied == local)) {
+    if (rec_ && !(rec_->comWasSet && same(rec_->comApplied))) {
         rec_->shapeDirty = true;
         rec_->world->anyDirty = true;
     }

@@ -57,6 +57,9 @@ enum class RigidbodyInterpolation : int { None, Interpolate };
 class Rigidbody : public Component {
     WF_COMPONENT(Rigidbody)
 public:
+    static constexpr unsigned short kKindBit = kKindRigidbody;
+    using KindClass = Rigidbody;
+    Rigidbody() { addKind(kKindBit); }
     ~Rigidbody() override;
     void visitFields(FieldVisitor& v) override;
     void onEnable() override;

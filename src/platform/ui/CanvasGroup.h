@@ -14,6 +14,10 @@ namespace wf::ui {
 class CanvasGroup : public Component, public render::OpacityTarget {
     WF_COMPONENT(CanvasGroup)
 public:
+    static constexpr unsigned short kKindBit = kKindCanvasGroup;
+    using KindClass = CanvasGroup;
+    CanvasGroup() { addKind(kKindBit); }
+
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;

@@ -231,7 +231,7 @@ bool EventSystem::pressable(GameObject& go, const char* what) {
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
         bool stop = false;
         for (const auto& c : t->gameObject().components()) {
-            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            auto* g = componentCast<CanvasGroup>(c.get());
             if (!g || g->isDestroyed() || !g->enabled()) continue;
             if (!g->blocksRaycasts) {
                 log::error(std::string("ui: cannot ") + what + " '" + go.path() +

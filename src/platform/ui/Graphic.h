@@ -17,6 +17,10 @@ struct Node;
 
 class Graphic : public Component {
 public:
+    static constexpr unsigned short kKindBit = kKindGraphic;
+    using KindClass = Graphic;
+    Graphic() { addKind(kKindBit); }
+
     Color color = Color::white();
     bool raycastTarget = true;
 

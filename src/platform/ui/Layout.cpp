@@ -79,11 +79,11 @@ void visit(GameObject& go, const Frame& frame, float alpha, bool blocked, std::v
         Component* c = comps[i].get();
         if (c->isDestroyed() || !c->enabled()) continue;
         if (!graphic)
-            if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (auto* g = componentCast<Graphic>(c)) {
                 graphic = g;
                 continue;
             }
-        if (auto* group = dynamic_cast<CanvasGroup*>(c)) {
+        if (auto* group = componentCast<CanvasGroup>(c)) {
             if (group->ignoreParentGroups) {
                 alpha = group->alpha;
                 blocked = !group->blocksRaycasts;

@@ -19,6 +19,10 @@ class Canvas;
 class RectTransform : public Component {
     WF_COMPONENT(RectTransform)
 public:
+    static constexpr unsigned short kKindBit = kKindRectTransform;
+    using KindClass = RectTransform;
+    RectTransform() { addKind(kKindBit); }
+
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

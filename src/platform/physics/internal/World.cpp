@@ -746,8 +746,33 @@ void World::syncIn() {
     }
 }
 
+void World::noteUntouchedBodies() {
+    untouched.clear();
+    for (BodyRec* bp : order)  // parents first, so a restored parent is settled before its child
+        if (bp->inWorld && !bp->kinematic && bp->comp->transform().version() == bp->version)
+            untouched.push_back(bp);
+}
+
+void World::keepUntouchedBodies() {
+    // A simulated body below a moved one in the hierarchy moved with it. That is not the game
+    // placing it: taking it for one would wake it and drag it along every step. It goes back to
+    // where the physics has it. Kinematic bodies do follow their parents, so they are left to
+    // the next sync.
+    for (BodyRec* bp : untouched) {
+        BodyRec& b = *bp;
+        Transform& t = b.comp->transform();
+        if (b.placed || t.version() == b.version) continue;
+        const btTransform& f = b.body->getWorldTransform();
+        t.setPositionAndRotation(wf(f.getOrigin() - f.getBasis() * b.comU), wf(f.getRotation()));
+        b.version = t.version();
+    }
+    untouched.clear();
+    for (BodyRec* bp : written) bp->placed = false;
+}
+
 void World::writeBack() {
     written.clear();
+    noteUntouchedBodies();
     for (BodyRec* bp : order) {
         BodyRec& b = *bp;
         if (!b.inWorld || b.kinematic) continue;
@@ -785,8 +810,10 @@ void World::writeBack() {
             b.interpValid = true;
         }
         b.comp->transform().setPositionAndRotation(p, q);
+        b.placed = true;
         written.push_back(&b);
     }
+    keepUntouchedBodies();
     // Record the versions only after every write: a parent's pose moves its children.
     for (BodyRec* bp : written) {
         BodyRec& b = *bp;
@@ -807,6 +834,8 @@ void World::interpolate() {
     float fixed = time::fixedDeltaTime();
     if (!(fixed > 0.0f)) return;
     float alpha = clamp01(static_cast<float>((time::time() - time::fixedTime()) / fixed));
+    noteUntouchedBodies();
+    bool moved = false;
     for (BodyRec* bp : written) {
         BodyRec& b = *bp;
         if (!b.interpValid || b.comp->interpolation_ != RigidbodyInterpolation::Interpolate)
@@ -817,7 +846,11 @@ void World::interpolate() {
         t.setPositionAndRotation(lerpUnclamped(b.prevPos, b.currPos, alpha),
                                  slerp(b.prevRot, b.currRot, alpha));
         b.version = t.version();
+        b.placed = true;
+        moved = true;
     }
+    if (moved) keepUntouchedBodies();
+    for (BodyRec* bp : written) bp->placed = false;
 }
 
 }  // namespace wf::physics_detail

@@ -116,6 +116,7 @@ struct BodyRec {
     bool pendingMoveKinematic = false;
     btTransform moveTarget;
     bool interpValid = false;
+    bool placed = false;  // its pose was just written from the physics (or interpolated)
     Vec3 prevPos, currPos;
     Quat prevRot, currRot;
     LayerMask layersPresent = 1;
@@ -185,6 +186,7 @@ struct World {
     std::vector<std::unique_ptr<JointRec>> joints;
     std::vector<BodyRec*> order;  // bodies parents first, for writing poses back
     std::vector<BodyRec*> written;
+    std::vector<BodyRec*> untouched;  // simulated bodies the game has not moved since the last sync
     std::vector<Touch> touches;
     std::vector<ContactEvent> events;
     std::vector<JointRec*> brokenJoints;
@@ -232,6 +234,8 @@ struct World {
     void step(float dt);
     void syncIn();
     void writeBack();
+    void noteUntouchedBodies();
+    void keepUntouchedBodies();
     void checkJoints();
     void runWheels(float dt);
     void runWheel(WheelRec& w, float dt);
