@@ -258,6 +258,32 @@ TEST_F(PointerTest, HoverTintsAndIsPointerOverUi) {
     EXPECT_FLOAT_EQ(img->drawColor().a, b->colors.disabledColor.a);
 }
 
+TEST_F(PointerTest, AStillPointerFollowsTheUiChangingUnderIt) {
+    GameObject* c = canvas();
+    Button* b = button("B", c, {0, 0}, {200, 200});
+    script().pointerMove(centre());
+    h.frames(2);
+    ASSERT_TRUE(b->isHovered());
+    // The element under a still pointer goes away: the pointer is over nothing at once.
+    b->gameObject().setActive(false);
+    EXPECT_FALSE(isPointerOverUI());
+    // One appears under it: hover follows within a few frames, with no pointer motion.
+    Button* other = button("Other", c, {0, 0}, {200, 200});
+    h.frames(4);
+    EXPECT_TRUE(other->isHovered());
+    EXPECT_TRUE(isPointerOverUI());
+    // A press always looks afresh, so it lands on what is there in that very frame.
+    int clicks = 0;
+    other->gameObject().setActive(false);
+    Button* third = button("Third", c, {0, 0}, {200, 200});
+    third->onClick.addListener([&] { ++clicks; });
+    script().pointerDown(centre());
+    h.frames(1);
+    script().pointerUp();
+    h.frames(1);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(PointerTest, WiredCallsRunThroughTheInstalledInvoker) {
     GameObject* c = canvas();
     Button* b = button("B", c, {0, 0}, {100, 100});

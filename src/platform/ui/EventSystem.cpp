@@ -96,14 +96,24 @@ GameObject* EventSystem::raycast(Vec2 p) {
     return nullptr;
 }
 
+GameObject* EventSystem::pointerHit(Vec2 pos, bool force) {
+    const int64_t now = time::frameCount();
+    GameObject* cached = rayHit_.get();
+    // A hit that went away or was switched off since is no answer any more.
+    const bool stillThere = !rayHadHit_ || (cached && cached->activeInHierarchy());
+    if (!force && rayFrame_ >= 0 && pos == rayPos_ && now >= rayFrame_ &&
+        now - rayFrame_ < kRayReuseFrames && stillThere)
+        return cached;
+    GameObject* hit = raycast(pos);
+    rayHit_ = hit;
+    rayHadHit_ = hit != nullptr;
+    rayFrame_ = now;
+    rayPos_ = pos;
+    return hit;
+}
+
 bool EventSystem::isPointerOverUI() {
-    Vec2 pos = input::pointerPosition();
-    if (overFrame_ != time::frameCount() || !(pos == overPos_)) {
-        overFrame_ = time::frameCount();
-        overPos_ = pos;
-        over_ = raycast(pos) != nullptr;
-    }
-    return over_;
+    return pointerHit(input::pointerPosition(), false) != nullptr;
 }
 
 void EventSystem::hover(Slot& s, GameObject* hit, Vec2 pos) {
@@ -191,10 +201,9 @@ void EventSystem::update() {
     const Vec2 pos = f.pointerPos;
     const bool anyCanvas = !Canvas::roots().empty();
     if (!anyCanvas && !s.down && !s.hover) return;
-    GameObject* hit = anyCanvas ? raycast(pos) : nullptr;
-    overFrame_ = time::frameCount();
-    overPos_ = pos;
-    over_ = hit != nullptr;
+    // Presses and releases always look afresh: they decide what is clicked.
+    const bool edge = f.pointerPressed || f.pointerReleased || (s.down && !f.pointerHeld);
+    GameObject* hit = anyCanvas ? pointerHit(pos, edge) : nullptr;
 
     hover(s, hit, pos);
     if (f.pointerPressed && f.pointerReleased) {

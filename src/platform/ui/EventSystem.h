@@ -59,11 +59,18 @@ private:
     void drag(Slot& s, GameObject* hit, Vec2 pos);
     void hover(Slot& s, GameObject* hit, Vec2 pos);
 
+    // What the real pointer is over. Walking the whole UI is the costliest part of a frame's
+    // UI work, so a pointer that neither moved nor changed its buttons reuses the answer for a
+    // few frames; hover then follows a UI that changes under a resting pointer within 50 ms.
+    GameObject* pointerHit(Vec2 pos, bool force);
+    static constexpr int64_t kRayReuseFrames = 3;
+
     Slot slots_[2];  // 0: the real pointer, 1: scripted presses by object
     std::vector<Canvas*> order_;
-    int64_t overFrame_ = -1;
-    Vec2 overPos_;
-    bool over_ = false;
+    Ref<GameObject> rayHit_;
+    bool rayHadHit_ = false;
+    int64_t rayFrame_ = -1;
+    Vec2 rayPos_;
 };
 
 // The current UI system's event system, or null.

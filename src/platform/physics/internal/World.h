@@ -157,6 +157,17 @@ struct BroadphaseFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet damps and predicts the motion of every dynamic body each step, asleep or not; a level
+// is mostly resting obstacles, so the dynamics world leaves the sleeping ones out (their
+// velocity is zero and they are not integrated anyway).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct World {
     explicit World(Engine& engine);
     ~World();
@@ -166,7 +177,7 @@ struct World {
     Dispatcher dispatcher{&config, this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     BroadphaseFilter filter;
     btEmptyShape emptyShape;
 
