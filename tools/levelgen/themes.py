@@ -1,9 +1,14 @@
 """The five themes: look, track and obstacle field of each level scene. Later themes have a
-longer ramp, a finish further away and a denser field."""
+longer ramp, a finish further away and a denser field.
+
+`approach` (metres before the finish, spacing factor): a last stretch without brick walls and with
+the groups set closer. Only the first theme has one, so a player's first finish comes from the
+upgrades carrying the car further, not from slipping past a wall by luck."""
 
 THEMES = [
     dict(n=1, key="Desert", title="DESERT CANYON", seed=101,
-         ramp_length=80, kick=12, finish=500, valley=3.0, obstacles=160, slot=(9.0, 13.0),
+         ramp_length=80, kick=12, finish=500, valley=3.0, obstacles=175, slot=(9.0, 13.0),
+         approach=(120, 0.5),
          sky="#F3C58F", zenith="#3F86D6", ambient="#B49A86", fog="#EBC394", fog_range=(90, 520),
          sun=dict(color="#FFE7C2", intensity=1.15, rotation=(42, 35, 0)),
          fill=dict(color="#8FB6E8", intensity=0.35, rotation=(25, 215, 0)),

@@ -9,7 +9,9 @@ MESH = {k: "Meshes/" + k for k in ("Cube", "SubdividedCube", "Wedge", "Cylinder"
                                    "Plane", "Quad")}
 LIP_HEIGHT = 3.0          # height of the kicker's lip above the ground
 SLAB_WIDTH = 12.0
-EASE_OUT = [-16, -12, -8, -4, 0, 0]            # the ramp eases out into a short flat...
+# Slopes of the 4 m slabs between the ramp and the lip, 2 degrees apart: a tighter bend makes a
+# fast car bottom out on its skid plate and shakes loose parts off before the launch.
+EASE_OUT = list(range(-18, 1, 2)) + [0]        # the ramp eases out into a short flat...
 EASE_IN = [-4, -8, -12, -16]                   # from the flat start pad into the slope
 
 
@@ -532,7 +534,7 @@ class Track:
         slabs += [(-20.0, float(t["ramp_length"]))]
         # ...and kicks up to the lip, steeper in later themes.
         slabs += [(a, 4.0) for a in EASE_OUT]
-        slabs += [(float(a), 4.0) for a in range(4, t["kick"] + 1, 4)]
+        slabs += [(float(a), 4.0) for a in range(2, t["kick"] + 1, 2)]
         p = (0.0, 0.0, -14.0)
         pieces = []
         for a, length in slabs:
@@ -601,9 +603,11 @@ class Track:
                                    scale=(0.8, y, 0.8))
                     mesh(p, "Cube", m["pillar"])
                     k += 1
-        # The launch trigger sits at the kicker's lip.
-        lt = root.child("LaunchTrigger", position=(self.lip[0], self.lip[1] + 2, self.lip[2] - 0.8),
-                        scale=(12, 4, 1), tag="Launcher", layer="Trigger")
+        # The launch trigger stands just past the lip, where the whole vehicle has left the kicker:
+        # any contact after the launch is the crash, so a car still scraping the ramp must not be
+        # launched yet. It reaches down to the ground for a car that rolls off the lip slowly.
+        lt = root.child("LaunchTrigger", position=(self.lip[0], self.lip[1] + 1, self.lip[2] + 5.0),
+                        scale=(12, 6, 1), tag="Launcher", layer="Trigger")
         lt.comp("BoxCollider", isTrigger=True)
         lt.comp("C_Launcher")
         # Start gate over the top of the ramp.
@@ -686,11 +690,17 @@ def field(t, track, tmpl):
         want = remaining / 5.5
         spacing = left / want if want > 0 else t["slot"][1]
         spacing = max(t["slot"][0], min(t["slot"][1] * 1.6, spacing))
+        # A theme may keep the stretch before its finish free of walls (a wall stops a car dead)
+        # and set closer: there a run slows down gradually, so how far it flew decides.
+        reach, density = t.get("approach", (0.0, 1.0))
+        approach = track.finish_z - reach < z <= track.finish_z
+        if approach:
+            spacing *= density
         roll = rng.uniform()
         slot += 1
         if slot % 9 == 0:
             put("Gantry", 0.0, z)
-        elif slot % 7 == 0:
+        elif slot % 7 == 0 and not approach:
             put("Wall", rng.uniform(-0.6, 0.6), z)
         elif slot % 11 == 5:
             put("JumpRamp", 0.0, z - 3.5)
