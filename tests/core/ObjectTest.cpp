@@ -202,6 +202,25 @@ TEST_F(ObjectTest, ReparentingKeepsWorldOrLocalPose) {
     EXPECT_NEAR(c->transform().position().x, 11.0f, 1e-4f);
 }
 
+TEST_F(ObjectTest, APoseSetToWhatItIsChangesNoVersionBelowOrAbove) {
+    // Physics, UI layout and the vehicle's parts re-sync on a version change: setting the pose
+    // an object already has (an animator holding a key, a parked wheel) must not count as one.
+    GameObject* a = h.make("A");
+    GameObject* b = h.make("B", a);
+    a->transform().setLocalPosition({1, 2, 3});
+    a->transform().setLocalRotation(Quat::euler(10, 20, 30));
+    a->transform().setLocalScale({2, 2, 2});
+    const uint32_t va = a->transform().version(), vb = b->transform().version();
+    a->transform().setLocalPosition({1, 2, 3});
+    a->transform().setLocalRotation(a->transform().localRotation());
+    a->transform().setLocalScale({2, 2, 2});
+    EXPECT_EQ(a->transform().version(), va);
+    EXPECT_EQ(b->transform().version(), vb);
+    a->transform().setLocalPosition({1, 2, 4});
+    EXPECT_NE(a->transform().version(), va);
+    EXPECT_NE(b->transform().version(), vb);  // a child moves with its parent
+}
+
 TEST_F(ObjectTest, LayersAndTagsByName) {
     layers::setNames({"Default", "", "", "", "", "UI", "", "", "PlayerVehicle"});
     EXPECT_EQ(layers::nameToLayer("PlayerVehicle"), 8);

@@ -435,6 +435,53 @@ TEST_F(PhysicsTest, RaycastsSkipTriggersLayersAndFilteredHierarchies) {
     EXPECT_TRUE(h.log().containsError("non-finite"));
 }
 
+TEST_F(PhysicsTest, RaysMeetTheExactFaceOfTurnedBoxesAndPassOutOfOnesTheyStartIn) {
+    ground();
+    GameObject* turned = box("Turned", {0, 1, 20}, {2, 2, 2}, 0);
+    turned->transform().setRotation(Quat::euler(0, 30, 0));
+    box("Around", {0, 4, -20}, {2, 2, 2}, 0);
+    GameObject* mixed = h.make("Mixed");  // a body of a box and a sphere
+    mixed->transform().setPosition({30, 1, 0});
+    mixed->addComponent<Rigidbody>()->setKinematic(true);
+    box("Block", {30, 1, 0}, {2, 2, 2}, 0, mixed);
+    GameObject* ball = h.make("Ball", mixed);
+    ball->transform().setPosition({30, 1, 3});
+    ball->addComponent<SphereCollider>()->setRadius(0.5f);
+    h.frames(1);
+
+    struct Case {
+        const char* name;
+        Vec3 from, dir;
+        const char* expected;
+        float distance;
+        Vec3 normal;  // compared up to the sign of x and z where the turn decides it
+    } cases[] = {
+        // A slanted ray onto the ground's top face.
+        {"slanted", {0, 10, 0}, {1, -2, 0}, "Ground", 10.0f * std::sqrt(5.0f) / 2.0f, {0, 1, 0}},
+        // Along -x onto a face turned 30 degrees: it is 1 / cos 30 from the centre.
+        {"turned", {5, 1, 20}, {-1, 0, 0}, "Turned", 5.0f - 1.0f / std::cos(30.0f * kDeg2Rad),
+         {std::cos(30.0f * kDeg2Rad), 0, 0.5f}},
+        // From inside a box: it is not hit, the ground below is.
+        {"inside", {0, 4, -20}, {0, -1, 0}, "Ground", 4.0f, {0, 1, 0}},
+        // The sphere of a body that also has a box.
+        {"sphere child", {30, 5, 3}, {0, -1, 0}, "Ball", 3.5f, {0, 1, 0}},
+        {"box child", {30, 5, 0}, {0, -1, 0}, "Block", 3.0f, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(c.from, c.dir, hit, 100)) << c.name;
+        EXPECT_EQ(hit.collider->gameObject().name(), c.expected) << c.name;
+        EXPECT_NEAR(hit.distance, c.distance, 2e-3f) << c.name;
+        EXPECT_NEAR(std::fabs(hit.normal.x), std::fabs(c.normal.x), 2e-3f) << c.name;
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 2e-3f) << c.name;
+        EXPECT_NEAR(std::fabs(hit.normal.z), std::fabs(c.normal.z), 2e-3f) << c.name;
+        EXPECT_GT(dot(hit.normal, -c.dir), 0.0f) << c.name;  // faces the ray
+        EXPECT_NEAR(distance(hit.point, c.from + c.dir.normalized() * hit.distance), 0.0f,
+                    1e-3f)
+            << c.name;
+    }
+}
+
 TEST_F(PhysicsTest, StaticTriangleMeshCarriesBodiesAndBadMeshesAreLeftOut) {
     GameObject* floor = h.make("Floor");
     floor->addComponent<MeshCollider>()->setMesh(

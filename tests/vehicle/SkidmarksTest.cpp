@@ -1,6 +1,8 @@
 // The skidmark ring and its strip mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AllocationCounter.h"
 
 #include <atomic>
@@ -126,6 +128,37 @@ TEST_F(Skidmarks, TheRingReusesItsOldestSectionAndDropsSegmentsToOverwrittenMark
     span(lo, hi);
     EXPECT_FLOAT_EQ(lo, 2.0f);
     EXPECT_FLOAT_EQ(hi, 8.0f);
+}
+
+TEST_F(Skidmarks, EveryRebuildLeavesWholeQuadsAndTrueBoundsAsTheStripGrowsAndShrinks) {
+    // Strips start and stop and the ring wraps, so the quad count rises and falls between
+    // rebuilds; each rebuild must still give every quad its corners and triangles.
+    C_Skidmarks* m = makeManager(32);
+    int last = -1;
+    for (int step = 0; step < 120; ++step) {
+        const float z = static_cast<float>(step) * 0.5f;
+        const bool newStrip = step % 17 == 0 || step % 29 == 3;
+        last = m->AddSkidMark({std::sin(z) * 3.0f, 0.1f * z, z}, Vec3::up(), 0.6f,
+                              newStrip ? -1 : last);
+        if (step % 3 != 0) continue;
+        h.frames(1);
+        const render::Mesh& mesh = *m->mesh();
+        const size_t quads = static_cast<size_t>(m->segmentCount());
+        ASSERT_EQ(mesh.vertexCount(), 4 * quads) << step;
+        ASSERT_EQ(mesh.triangles().size(), 6 * quads) << step;
+        ASSERT_EQ(mesh.uv().size(), 4 * quads) << step;
+        for (size_t k = 0; k < quads; ++k) {
+            const uint32_t v = static_cast<uint32_t>(4 * k);
+            const std::vector<uint32_t> want{v, v + 2, v + 1, v + 2, v + 3, v + 1};
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), mesh.triangles().begin() + 6 * k))
+                << step << " quad " << k;
+            EXPECT_EQ(mesh.uv()[4 * k + 3], Vec2(1, 1)) << step << " quad " << k;
+        }
+        auto copy = mesh.clone();
+        copy->recalculateBounds();
+        EXPECT_EQ(mesh.bounds().center, copy->bounds().center) << step;
+        EXPECT_EQ(mesh.bounds().extents, copy->bounds().extents) << step;
+    }
 }
 
 TEST_F(Skidmarks, TheMeshIsRebuiltOnlyAfterFramesThatAddedMarks) {

@@ -1,5 +1,6 @@
 #include "game/vehicle/C_Skidmarks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -33,6 +34,7 @@ void C_Skidmarks::awake() {
     if (!holder->mesh) holder->mesh = std::make_shared<render::Mesh>();
     // Our own copy, so the strip never writes into a template's mesh.
     mesh_ = holder->uniqueMesh();
+    mesh_->clear();  // the strip owns every vertex of it
     // The rebuild writes into these in place; reserving the bound once keeps it allocation free.
     const size_t verts = 4 * skidmarks.size();
     mesh_->editVertices().reserve(verts);
@@ -110,7 +112,6 @@ void C_Skidmarks::lateUpdate() {
 void C_Skidmarks::UpdateSkidmarksMesh() {
     updated = false;
     if (!mesh_) return;
-    mesh_->clear();
     const int count = numMarks < maxMarks ? numMarks : maxMarks;
     auto forms = [&](const markSection& s) {
         return s.lastIndex != -1 && s.lastIndex > numMarks - maxMarks;
@@ -119,36 +120,25 @@ void C_Skidmarks::UpdateSkidmarksMesh() {
     for (int i = 0; i < count; ++i)
         if (forms(skidmarks[static_cast<size_t>(i)])) ++n;
 
-    // clear() kept the capacity reserved at creation, so these resizes do not allocate.
+    // Written in place every frame the car skids: the arrays keep the capacity reserved at
+    // creation, and the parts that only depend on a quad's slot (its corners' texture
+    // coordinates, its two triangles) are already right for the slots the last build filled.
     auto& verts = mesh_->editVertices();
     auto& normals = mesh_->editNormals();
     auto& tangents = mesh_->editTangents();
     auto& colors = mesh_->editColors();
     auto& uvs = mesh_->editUv();
     auto& tris = mesh_->editTriangles();
-    verts.resize(4 * static_cast<size_t>(n));
+    const size_t kept = std::min(uvs.size() / 4, tris.size() / 6);
+    const size_t quads = static_cast<size_t>(n);
+    verts.resize(4 * quads);
     normals.resize(verts.size());
     tangents.resize(verts.size());
     colors.resize(verts.size());
     uvs.resize(verts.size());
-    tris.resize(6 * static_cast<size_t>(n));
-
-    size_t k = 0;
-    for (int i = 0; i < count; ++i) {
-        const markSection& s = skidmarks[static_cast<size_t>(i)];
-        if (!forms(s)) continue;
-        const markSection& p = skidmarks[static_cast<size_t>(s.lastIndex % maxMarks)];
+    tris.resize(6 * quads);
+    for (size_t k = kept; k < quads; ++k) {
         const size_t b = 4 * k;
-        verts[b] = p.posl;
-        verts[b + 1] = p.posr;
-        verts[b + 2] = s.posl;
-        verts[b + 3] = s.posr;
-        normals[b] = normals[b + 1] = p.normal;
-        normals[b + 2] = normals[b + 3] = s.normal;
-        tangents[b] = tangents[b + 1] = p.tangent;
-        tangents[b + 2] = tangents[b + 3] = s.tangent;
-        colors[b] = colors[b + 1] = Color(0, 0, 0, p.intensity);
-        colors[b + 2] = colors[b + 3] = Color(0, 0, 0, s.intensity);
         uvs[b] = Vec2(0, 0);
         uvs[b + 1] = Vec2(1, 0);
         uvs[b + 2] = Vec2(0, 1);
@@ -161,9 +151,37 @@ void C_Skidmarks::UpdateSkidmarksMesh() {
         tris[t + 3] = v + 2;
         tris[t + 4] = v + 3;
         tris[t + 5] = v + 1;
+    }
+
+    Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+    auto grow = [&](const Vec3& p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    };
+    size_t k = 0;
+    for (int i = 0; i < count; ++i) {
+        const markSection& s = skidmarks[static_cast<size_t>(i)];
+        if (!forms(s)) continue;
+        const markSection& p = skidmarks[static_cast<size_t>(s.lastIndex % maxMarks)];
+        const size_t b = 4 * k;
+        if (k == 0) lo = hi = p.posl;
+        verts[b] = p.posl;
+        verts[b + 1] = p.posr;
+        verts[b + 2] = s.posl;
+        verts[b + 3] = s.posr;
+        grow(p.posl);
+        grow(p.posr);
+        grow(s.posl);
+        grow(s.posr);
+        normals[b] = normals[b + 1] = p.normal;
+        normals[b + 2] = normals[b + 3] = s.normal;
+        tangents[b] = tangents[b + 1] = p.tangent;
+        tangents[b + 2] = tangents[b + 3] = s.tangent;
+        colors[b] = colors[b + 1] = Color(0, 0, 0, p.intensity);
+        colors[b + 2] = colors[b + 3] = Color(0, 0, 0, s.intensity);
         ++k;
     }
-    mesh_->recalculateBounds();
+    mesh_->setBounds(quads ? render::Bounds::fromMinMax(lo, hi) : render::Bounds{});
     segments_ = n;
     ++rebuilds_;
 }

@@ -54,6 +54,8 @@ void Transform::setLocalPosition(Vec3 p) {
         log::error("Transform: ignored a non-finite position on " + owner_.name());
         return;
     }
+    // Nothing moves: no version bump, so nothing downstream (children, physics) re-syncs.
+    if (p == localPosition_) return;
     localPosition_ = p;
     markDirty();
 }
@@ -63,12 +65,14 @@ void Transform::setLocalRotation(Quat q) {
         log::error("Transform: ignored a non-finite rotation on " + owner_.name());
         return;
     }
-    localRotation_ = q.normalized();
+    const Quat n = q.normalized();
+    if (n == localRotation_) return;
+    localRotation_ = n;
     markDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
-    if (!s.isFinite()) return;
+    if (!s.isFinite() || s == localScale_) return;
     localScale_ = s;
     markDirty();
 }

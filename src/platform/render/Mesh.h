@@ -89,6 +89,8 @@ public:
     // shared keep their face's normal, so boxes stay flat-shaded).
     void recalculateNormals();
     void recalculateBounds();
+    // For builders that know the extent of what they wrote.
+    void setBounds(const Bounds& b) { bounds_ = b; }
     const Bounds& bounds() const { return bounds_; }
 
     // Bumped by every change; the renderer re-uploads when it differs from the uploaded one.
