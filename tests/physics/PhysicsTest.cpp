@@ -802,6 +802,9 @@ TEST_F(PhysicsTest, WheelsSlipWhenTorqueExceedsGrip) {
     for (const Case& c : cases) {
         Vehicle car = makeVehicle(h, {0, 0.8f, 0}, Quat::identity());
         h.seconds(1.0);
+        // Settled and asleep: driving wakes the whole car before any wheel runs, so the
+        // undriven wheels carry it through that step too.
+        EXPECT_TRUE(car.body->isSleeping());
         for (auto* w : car.wheels) {
             w->forwardFriction.stiffness = c.stiffness;
             w->sidewaysFriction.stiffness = c.stiffness;

@@ -28,6 +28,17 @@ float moveTowardsZero(float v, float amount) {
 }  // namespace
 
 void World::runWheels(float dt) {
+    // A resting body stays asleep unless one of its wheels on the ground is driven. That is
+    // settled for the whole body before any wheel runs: a wheel that ran while its body still
+    // slept would give no support in the step the body wakes, and the car would lurch.
+    for (auto& wp : wheels) {
+        WheelRec& w = *wp;
+        if (!w.body || !w.body->inWorld || w.body->kinematic) continue;
+        btRigidBody& body = *w.body->body;
+        if (body.getActivationState() == ISLAND_SLEEPING && w.comp->grounded_ &&
+            finiteOr(w.comp->motorTorque, 0.0f) != 0.0f)
+            body.activate(true);
+    }
     for (auto& wp : wheels) {
         WheelRec& w = *wp;
         WheelCollider& wc = *w.comp;
@@ -54,14 +65,10 @@ void World::runWheel(WheelRec& w, float dt) {
     btRigidBody& body = *b.body;
     float motor = finiteOr(wc.motorTorque, 0.0f);
     float brake = std::max(0.0f, finiteOr(wc.brakeTorque, 0.0f));
-    if (body.getActivationState() == ISLAND_SLEEPING) {
-        // A body at rest stays asleep unless a wheel on the ground is driven.
-        if (motor == 0.0f || !wc.grounded_) {
-            wc.omega_ = 0.0f;
-            wc.rpm_ = 0.0f;
-            return;
-        }
-        body.activate(true);
+    if (body.getActivationState() == ISLAND_SLEEPING) {  // and none of its wheels drives it
+        wc.omega_ = 0.0f;
+        wc.rpm_ = 0.0f;
+        return;
     }
 
     Transform& t = wc.transform();

@@ -14,6 +14,8 @@ namespace {
 
 // Bullet multiplies the frictions of the two sides; this gives the common default of 0.6.
 constexpr float kFriction = 0.7746f;
+// Seconds a body must stay below its sleep speeds (0.2 m/s, 0.2 rad/s) before it sleeps.
+constexpr float kSleepAfterSeconds = 0.5f;
 
 template <typename T>
 void eraseValue(std::vector<T>& v, const T& x) {
@@ -55,6 +57,9 @@ World::World(Engine& e) : engine(&e) {
     dynamics.setGravity(bt(gravity));
     // Sleeping and static objects keep their bounds; we refresh the ones we move.
     dynamics.setForceUpdateAllAabbs(false);
+    // A body that stays below the sleep speeds this long sleeps, as in the engines this layer
+    // stands in for; Bullet's own 2 s kept a settled field simulated for most of a run's end.
+    gDeactivationTime = kSleepAfterSeconds;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 }
 
