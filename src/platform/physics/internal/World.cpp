@@ -119,6 +119,7 @@ void World::removeBody(Rigidbody* rb) {
     rb->rec_ = nullptr;
     eraseValue(order, b);
     eraseValue(written, b);
+    eraseValue(untouched, b);
     eraseRec(bodies, rb);
     topologyDirty = true;
     orderDirty = true;
@@ -863,7 +864,10 @@ void World::interpolate() {
         b.placed = true;
         moved = true;
     }
-    if (moved) keepUntouchedBodies();
+    if (moved)
+        keepUntouchedBodies();
+    else
+        untouched.clear();
     for (BodyRec* bp : written) bp->placed = false;
 }
 
