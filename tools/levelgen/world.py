@@ -9,6 +9,7 @@ MESH = {k: "Meshes/" + k for k in ("Cube", "SubdividedCube", "Wedge", "Cylinder"
                                    "Plane", "Quad")}
 LIP_HEIGHT = 3.0          # height of the kicker's lip above the ground
 SLAB_WIDTH = 12.0
+BEND_OVERLAP = 3.0        # metres a slab's collider reaches back under the one before an upward bend
 # Slopes of the 4 m slabs between the ramp and the lip, 2 degrees apart: a tighter bend makes a
 # fast car bottom out on its skid plate and shakes loose parts off before the launch.
 EASE_OUT = list(range(-18, 1, 2)) + [0]        # the ramp eases out into a short flat...
@@ -576,7 +577,15 @@ class Track:
                            scale=(SLAB_WIDTH if i else 16.0, thick, length + 0.4),
                            layer="Ground", tag="Ground")
             mesh(s, "Cube", m["platform"] if i == 0 else m["ramp"])
-            s.comp("BoxCollider")
+            # Where the ramp bends upwards, the slab's collider reaches back under the one
+            # before it. Otherwise its front face stands at the joint, and a fast car whose skid
+            # plate sinks into the ramp in the bend hits that face head-on and stops dead.
+            back = BEND_OVERLAP if i and a > self.pieces[i - 1][1] else 0.0
+            if back:
+                full = length + 0.4
+                s.comp("BoxCollider", center=[0, 0, -back / 2 / full], size=[1, 1, 1 + back / full])
+            else:
+                s.comp("BoxCollider")
             if i:
                 for side in (-1, 1):
                     rc = (side * (SLAB_WIDTH / 2 + 0.15), c[1] + 0.55, c[2])

@@ -34,10 +34,12 @@ Frame childFrame(const Frame& parent, const RectTransform* rt, const Transform& 
     Vec3 lp = t.localPosition();
     Vec2 pivotPos{p.x + (aMin.x + (aMax.x - aMin.x) * piv.x) * p.width + pos.x + lp.x,
                   p.y + (aMin.y + (aMax.y - aMin.y) * piv.y) * p.height + pos.y + lp.y};
-    // The rotation's image of the x and y axes, projected onto the screen plane.
-    Quat q = t.localRotation();
-    Vec3 ex = q * Vec3::right();
-    Vec3 ey = q * Vec3::up();
+    // The rotation's image of the x and y axes, projected onto the screen plane (most elements
+    // are not rotated at all).
+    const Quat q = t.localRotation();
+    const bool turned = !(q == Quat::identity());
+    const Vec3 ex = turned ? q * Vec3::right() : Vec3::right();
+    const Vec3 ey = turned ? q * Vec3::up() : Vec3::up();
     Vec3 s = t.localScale();
     Affine2 local{ex.x * s.x, ex.y * s.x, ey.x * s.y, ey.y * s.y, pivotPos.x, pivotPos.y};
     return {parent.toScreen * local, Rect{-piv.x * size.x, -piv.y * size.y, size.x, size.y}};
