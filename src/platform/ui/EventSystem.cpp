@@ -101,9 +101,9 @@ GameObject* EventSystem::pointerHit(Vec2 pos, bool force) {
     GameObject* cached = rayHit_.get();
     // A hit that went away or was switched off since is no answer any more.
     const bool stillThere = !rayHadHit_ || (cached && cached->activeInHierarchy());
-    if (!force && rayFrame_ >= 0 && pos == rayPos_ && now >= rayFrame_ &&
-        now - rayFrame_ < kRayReuseFrames && stillThere)
-        return cached;
+    const bool samePlace = rayFrame_ >= 0 && pos == rayPos_ && now >= rayFrame_ && stillThere;
+    // Forced (a press or release): fresh from this frame. Otherwise a few frames old will do.
+    if (samePlace && now - rayFrame_ < (force ? 1 : kRayReuseFrames)) return cached;
     GameObject* hit = raycast(pos);
     rayHit_ = hit;
     rayHadHit_ = hit != nullptr;
@@ -113,7 +113,11 @@ GameObject* EventSystem::pointerHit(Vec2 pos, bool force) {
 }
 
 bool EventSystem::isPointerOverUI() {
-    return pointerHit(input::pointerPosition(), false) != nullptr;
+    // Game code asks this to decide what a press means, so a press looks afresh here too.
+    bool edge = false;
+    if (input::InputSystem* in = input::InputSystem::current())
+        edge = in->frame().pointerPressed || in->frame().pointerReleased;
+    return pointerHit(input::pointerPosition(), edge) != nullptr;
 }
 
 void EventSystem::hover(Slot& s, GameObject* hit, Vec2 pos) {
