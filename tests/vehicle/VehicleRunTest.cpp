@@ -167,6 +167,20 @@ protected:
         return r;
     }
 
+    // Launch speed at an engine level (boost at 0): the run stops at the lip.
+    float launchSpeedAt(const GameObject& tmpl, int engineLevel) {
+        prefs::setInt("_EngineLevel", engineLevel);
+        prefs::setInt("_BoostLevel", 0);
+        C_CarController* car = spawnVehicle(tmpl);
+        auto* session = GameObject::create("Session")->addComponent<SessionStandIn>();
+        session->car = car;
+        session->hook();
+        h.seconds(0.5);
+        car->isControllable = true;
+        h.until([&] { return session->launches > 0; }, 40.0);
+        return session->launchSpeed;
+    }
+
     Vec3 spawn, lip;
     GameObject* finish = nullptr;
 };
@@ -268,6 +282,36 @@ TEST_F(VehicleRun, BalanceOfTheAuthoredVehicles) {
             clearScene();
             buildLevel();
         }
+    }
+}
+
+TEST_F(VehicleRun, EngineUpgradesKeepRaisingTheLaunchSpeedThroughTheirFirstHalf) {
+    // Torque past the tyres' grip only spins the wheels: a vehicle tuned that way stops gaining
+    // (or loses) launch speed after its first few engine levels, and the upgrades the player buys
+    // do nothing.
+    buildLevel();
+    C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
+    ASSERT_NE(catalogue, nullptr);
+    for (const auto& entry : catalogue->vehicles) {
+        ASSERT_TRUE(entry.carController);
+        const std::string name = entry.carController->name();
+        SCOPED_TRACE(name);
+        std::vector<std::pair<int, float>> speeds;
+        for (int level : {0, 20, 40, 60, 100}) {
+            speeds.emplace_back(level, launchSpeedAt(*entry.carController, level));
+            clearScene();
+            buildLevel();
+        }
+        std::string line;
+        for (auto& [level, v] : speeds) line += " L" + std::to_string(level) + " " + std::to_string(int(v));
+        std::printf("[engine] %-12s%s\n", name.c_str(), line.c_str());
+        float best = 0;
+        for (auto& [level, v] : speeds) {
+            EXPECT_GE(v, best * 0.95f) << "level " << level;  // no drop as the engine grows
+            best = std::max(best, v);
+        }
+        EXPECT_GE(speeds[2].second, speeds[1].second * 1.1f);  // level 40 still gains on 20
+        EXPECT_GE(speeds[2].second, speeds[0].second * 1.4f);
     }
 }
 
