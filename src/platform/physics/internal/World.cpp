@@ -118,6 +118,7 @@ void World::removeBody(Rigidbody* rb) {
     }
     rb->rec_ = nullptr;
     eraseValue(order, b);
+    eraseValue(nestedOrder, b);
     eraseValue(written, b);
     eraseValue(untouched, b);
     eraseRec(bodies, rb);
@@ -215,11 +216,21 @@ void World::flush() {
     if (orderDirty) {
         order.clear();
         for (auto& b : bodies) {
-            b->depth = depthOf(b->comp->transform());
+            const Transform& t = b->comp->transform();
+            b->depth = depthOf(t);
+            b->parent = t.parent();
+            b->nested = false;
+            for (const Transform* p = t.parent(); p && !b->nested; p = p->parent()) {
+                const Rigidbody* above = p->gameObject().getComponent<Rigidbody>();
+                b->nested = above && above->rec_;
+            }
             order.push_back(b.get());
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+        nestedOrder.clear();
+        for (BodyRec* b : order)
+            if (b->nested) nestedOrder.push_back(b);
         orderDirty = false;
     }
 }
@@ -701,7 +712,7 @@ void World::syncIn() {
         }
         if (t.version() == b.version) continue;
         b.version = t.version();
-        if (depthOf(t) != b.depth) orderDirty = true;
+        if (depthOf(t) != b.depth || t.parent() != b.parent) orderDirty = true;
         btTransform f = bodyFrameFromTransform(b);
         if (f == body.getWorldTransform()) continue;
         body.setWorldTransform(f);
@@ -762,8 +773,10 @@ void World::syncIn() {
 }
 
 void World::noteUntouchedBodies() {
+    // Only a body with another body above it can be moved by one; parents come first, so a
+    // restored parent is settled before its child.
     untouched.clear();
-    for (BodyRec* bp : order)  // parents first, so a restored parent is settled before its child
+    for (BodyRec* bp : nestedOrder)
         if (bp->inWorld && !bp->kinematic && bp->comp->transform().version() == bp->version)
             untouched.push_back(bp);
 }

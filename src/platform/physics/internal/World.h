@@ -111,6 +111,8 @@ struct BodyRec {
     btVector3 inertia{1, 1, 1};
     bool massWarned = false;
     int depth = 0;
+    const Transform* parent = nullptr;  // as of the last ordering
+    bool nested = false;                // another body sits above it in the hierarchy
     uint32_t version = 0;
     bool pendingMove = false;
     bool pendingMoveKinematic = false;
@@ -196,6 +198,7 @@ struct World {
     std::vector<std::unique_ptr<WheelRec>> wheels;
     std::vector<std::unique_ptr<JointRec>> joints;
     std::vector<BodyRec*> order;  // bodies parents first, for writing poses back
+    std::vector<BodyRec*> nestedOrder;  // the nested ones among them, in the same order
     std::vector<BodyRec*> written;
     std::vector<BodyRec*> untouched;  // simulated bodies the game has not moved since the last sync
     std::vector<Touch> touches;
