@@ -194,7 +194,8 @@ private:
 // A class that tags its instances with a kind bit names itself as the KindClass; its
 // subclasses inherit both, so the test below holds for the tagged class only.
 template <typename T>
-concept TaggedKind = requires { typename T::KindClass; } && std::is_same_v<typename T::KindClass, T>;
+concept TaggedKind =
+    requires { typename T::KindClass; } && std::is_same_v<typename T::KindClass, T>;
 
 // The component as a T, or null: a bit test for the tagged classes, a dynamic_cast for the rest
 // (their subclasses included: the bit says "a Graphic", not "a Text").
