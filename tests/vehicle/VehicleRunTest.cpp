@@ -137,15 +137,28 @@ protected:
         return car;
     }
 
-    RunResult run(const GameObject& tmpl, int upgradeLevel) {
-        prefs::setInt("_EngineLevel", upgradeLevel);
-        prefs::setInt("_BoostLevel", upgradeLevel);
+    // Spawns the vehicle at these upgrade levels, parks it on the ramp and starts the run.
+    SessionStandIn* startRun(const GameObject& tmpl, int engineLevel, int boostLevel) {
+        prefs::setInt("_EngineLevel", engineLevel);
+        prefs::setInt("_BoostLevel", boostLevel);
         C_CarController* car = spawnVehicle(tmpl);
         auto* session = GameObject::create("Session")->addComponent<SessionStandIn>();
         session->car = car;
         session->hook();
         h.seconds(0.5);              // parked on the ramp
         car->isControllable = true;  // StartGame
+        return session;
+    }
+
+    // The level is loaded afresh for every run, as the game does.
+    void reloadLevel() {
+        clearScene();
+        buildLevel();
+    }
+
+    RunResult run(const GameObject& tmpl, int upgradeLevel) {
+        SessionStandIn* session = startRun(tmpl, upgradeLevel, upgradeLevel);
+        C_CarController* car = session->car.get();
         const Vec3 launchPosition = car->transform().position();
         const double started = time::time();
         RunResult r;
@@ -169,14 +182,7 @@ protected:
 
     // Launch speed at an engine level (boost at 0): the run stops at the lip.
     float launchSpeedAt(const GameObject& tmpl, int engineLevel) {
-        prefs::setInt("_EngineLevel", engineLevel);
-        prefs::setInt("_BoostLevel", 0);
-        C_CarController* car = spawnVehicle(tmpl);
-        auto* session = GameObject::create("Session")->addComponent<SessionStandIn>();
-        session->car = car;
-        session->hook();
-        h.seconds(0.5);
-        car->isControllable = true;
+        SessionStandIn* session = startRun(tmpl, engineLevel, 0);
         h.until([&] { return session->launches > 0; }, 40.0);
         return session->launchSpeed;
     }
@@ -278,9 +284,7 @@ TEST_F(VehicleRun, BalanceOfTheAuthoredVehicles) {
             } else {
                 EXPECT_TRUE(r.completed);
             }
-            // The game loads the level afresh for every run.
-            clearScene();
-            buildLevel();
+            reloadLevel();
         }
     }
 }
@@ -299,11 +303,11 @@ TEST_F(VehicleRun, EngineUpgradesKeepRaisingTheLaunchSpeedThroughTheirFirstHalf)
         std::vector<std::pair<int, float>> speeds;
         for (int level : {0, 20, 40, 60, 100}) {
             speeds.emplace_back(level, launchSpeedAt(*entry.carController, level));
-            clearScene();
-            buildLevel();
+            reloadLevel();
         }
         std::string line;
-        for (auto& [level, v] : speeds) line += " L" + std::to_string(level) + " " + std::to_string(int(v));
+        for (auto& [level, v] : speeds)
+            line += " L" + std::to_string(level) + " " + std::to_string(static_cast<int>(v));
         std::printf("[engine] %-12s%s\n", name.c_str(), line.c_str());
         float best = 0;
         for (auto& [level, v] : speeds) {
