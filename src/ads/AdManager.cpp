@@ -146,8 +146,10 @@ void AdManager::SetInitialAdIndex() {
                 order.push_back(static_cast<AdController::AdType>(code));
             count = static_cast<int>(order.size());
         };
-        fill(cfg.RotationAdsList, ac->Interstital_Pref_Order, ac->possibleInterstitialRequestTypeCount);
-        fill(cfg.RotationVideoAdsList, ac->Rewarded_Pref_Order, ac->possibleRewardedRequestTypeCount);
+        fill(cfg.RotationAdsList, ac->Interstital_Pref_Order,
+             ac->possibleInterstitialRequestTypeCount);
+        fill(cfg.RotationVideoAdsList, ac->Rewarded_Pref_Order,
+             ac->possibleRewardedRequestTypeCount);
         fill(cfg.RotationBannerAdsList, ac->Banner_Pref_Order, ac->possibleBannerRequestTypeCount);
     }
     setNextInterstitialAdIndex();

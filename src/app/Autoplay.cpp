@@ -2,19 +2,18 @@
 
 #include <cstdio>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "game/data/C_API.h"
+#include "game/data/C_Settings.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
 #include "game/flow/FlowServices.h"
-#include "game/data/C_Settings.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/Prefs.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/Overlay.h"
 #include "platform/services/AdServices.h"
 #include "platform/ui/Button.h"
@@ -88,9 +87,12 @@ bool Autoplay::chooseUpgrade(C_GameManager& gm) {
         int price;
         int level;
     } tracks[] = {
-        {"engine", gm.upgradeEngine, gm.upgradeEnginewatchvideobutton, car.nextPriceForEngineUpgrade(), car.currentEngineLevel()},
-        {"boost", gm.upgradeBoost, gm.upgradeBoostwatchvideobutton, car.nextPriceForBoostUpgrade(), car.currentBoostLevel()},
-        {"bonus", gm.upgradeBonus, gm.upgradeBonuswatchvideobutton, car.nextPriceForBonusUpgrade(), car.currentBonusLevel()},
+        {"engine", gm.upgradeEngine, gm.upgradeEnginewatchvideobutton,
+         car.nextPriceForEngineUpgrade(), car.currentEngineLevel()},
+        {"boost", gm.upgradeBoost, gm.upgradeBoostwatchvideobutton, car.nextPriceForBoostUpgrade(),
+         car.currentBoostLevel()},
+        {"bonus", gm.upgradeBonus, gm.upgradeBonuswatchvideobutton, car.nextPriceForBonusUpgrade(),
+         car.currentBonusLevel()},
     };
     Track* best = nullptr;
     int coins = C_API::GetCurrency();
@@ -104,7 +106,8 @@ bool Autoplay::chooseUpgrade(C_GameManager& gm) {
     if (!ui::click(best->button->gameObject())) return false;
     if (!current_.upgradeBought.empty()) current_.upgradeBought += ",";
     current_.upgradeBought += best->name;
-    log::info(std::string("autoplay: bought a ") + best->name + " upgrade for " + std::to_string(best->price));
+    log::info(std::string("autoplay: bought a ") + best->name + " upgrade for " +
+              std::to_string(best->price));
     return true;
 }
 
@@ -186,7 +189,8 @@ void Autoplay::lateFrame() {
     }
     switch (state_) {
         case State::WaitMenu: {
-            if (!gm || gm == resultManager_ || !gm->mainMenu || !gm->mainMenu->activeInHierarchy()) {
+            if (!gm || gm == resultManager_ || !gm->mainMenu ||
+                !gm->mainMenu->activeInHierarchy()) {
                 if (inState > kStateTimeout * 2) {
                     log::error("autoplay: the main menu never showed");
                     enter(State::Done);
@@ -226,7 +230,8 @@ void Autoplay::lateFrame() {
             if (shopClicks_ == 1) {
                 if (inState < 1.0) return;
                 // Coins first: the cheapest affordable level, one click a frame, while coins last.
-                if (inGarage && coinUpgradesThisVisit_ < kCoinUpgradesPerVisit && chooseUpgrade(*gm)) {
+                if (inGarage && coinUpgradesThisVisit_ < kCoinUpgradesPerVisit &&
+                    chooseUpgrade(*gm)) {
                     ++coinUpgradesThisVisit_;
                     return;
                 }
@@ -240,14 +245,15 @@ void Autoplay::lateFrame() {
                 if (videoPending_) {
                     // The relay raises the level on a frame after the video; game time stands
                     // still meanwhile, so the wait is measured on the unscaled clock.
-                    if (videoLevel_() > videoLevelBefore_ || time::unscaledTime() > videoDeadline_) {
+                    if (videoLevel_() > videoLevelBefore_ ||
+                        time::unscaledTime() > videoDeadline_) {
                         videoPending_ = false;
                         ++videosThisVisit_;
                     }
                     return;
                 }
-                if (inGarage && flow::ads().available() && videosThisVisit_ < kVideoUpgradesPerVisit &&
-                    startVideoUpgrade(*gm)) {
+                if (inGarage && flow::ads().available() &&
+                    videosThisVisit_ < kVideoUpgradesPerVisit && startVideoUpgrade(*gm)) {
                     return;
                 }
                 ++shopClicks_;
@@ -291,7 +297,9 @@ void Autoplay::lateFrame() {
                 if (auto* in = input::InputSystem::current()) {
                     float w = static_cast<float>(render::screenWidth());
                     float h = static_cast<float>(render::screenHeight());
-                    Vec2 spots[] = {{w * 0.5f, h * 0.55f}, {w * 0.3f, h * 0.6f}, {w * 0.7f, h * 0.6f},
+                    Vec2 spots[] = {{w * 0.5f, h * 0.55f},
+                                    {w * 0.3f, h * 0.6f},
+                                    {w * 0.7f, h * 0.6f},
                                     {w * 0.5f, h * 0.8f}};
                     Vec2 at = spots[0];
                     for (Vec2 s : spots)
@@ -342,15 +350,20 @@ void Autoplay::lateFrame() {
                 current_.multiplier = gm->multiplier;
             }
             if (!clicked) {
-                bool next = gm->nextSceneButton && gm->nextSceneButton->gameObject().activeInHierarchy();
+                bool next =
+                    gm->nextSceneButton && gm->nextSceneButton->gameObject().activeInHierarchy();
                 current_.choice = next ? "next" : "retry";
                 current_.multiplier = 1;
-                clicked = next ? (gm->nextSceneButton && ui::click(gm->nextSceneButton->gameObject()))
-                               : (gm->restartSceneButton && ui::click(gm->restartSceneButton->gameObject()));
+                clicked =
+                    next ? (gm->nextSceneButton && ui::click(gm->nextSceneButton->gameObject()))
+                         : (gm->restartSceneButton &&
+                            ui::click(gm->restartSceneButton->gameObject()));
                 if (!clicked) {
                     log::info("autoplay: the result buttons are not clickable; paying directly");
-                    if (next) gm->CheckAndLoadNextScene();
-                    else gm->Restart(false);
+                    if (next)
+                        gm->CheckAndLoadNextScene();
+                    else
+                        gm->Restart(false);
                 }
             }
             resultManager_ = gm;
@@ -372,15 +385,17 @@ void Autoplay::lateFrame() {
                 current_.wallSeconds = time::realtimeSinceStartup() - runStartWall_;
                 records_.push_back(current_);
                 const RunRecord& r = records_.back();
-                log::info("autoplay: run " + std::to_string(records_.size()) + " theme " + std::to_string(r.theme) +
-                          " launch " + std::to_string(static_cast<int>(r.launchSpeed)) + " km/h, distance " +
-                          std::to_string(static_cast<int>(r.distance)) + " m, score " + std::to_string(r.finalScore) +
-                          ", " + r.choice);
+                log::info("autoplay: run " + std::to_string(records_.size()) + " theme " +
+                          std::to_string(r.theme) + " launch " +
+                          std::to_string(static_cast<int>(r.launchSpeed)) + " km/h, distance " +
+                          std::to_string(static_cast<int>(r.distance)) + " m, score " +
+                          std::to_string(r.finalScore) + ", " + r.choice);
                 enter(State::WaitMenu);
             }
             return;
         }
-        case State::Done: return;
+        case State::Done:
+            return;
     }
 }
 
@@ -389,7 +404,8 @@ int Autoplay::finish() {
     nlohmann::json runs = nlohmann::json::array();
     bool ok = static_cast<int>(records_.size()) >= runsWanted_ && !timedOut_;
     for (const RunRecord& r : records_) {
-        long long expected = static_cast<long long>(r.finalScore) * (r.choice == "freeCoins" ? r.multiplier : 1);
+        long long expected =
+            static_cast<long long>(r.finalScore) * (r.choice == "freeCoins" ? r.multiplier : 1);
         bool consistent = r.coinsAfter - r.coinsBefore == expected;
         ok = ok && r.launched && r.crashed && r.ended && consistent;
         runs.push_back({{"theme", r.theme},
@@ -420,15 +436,16 @@ int Autoplay::finish() {
     for (int n = 1; n <= 5; ++n) themes += C_API::CheckLevel(n) ? 1 : 0;
     double gameSeconds = time::time() - startGame_;
     double wallSeconds = time::realtimeSinceStartup() - startWall_;
-    nlohmann::json report = {
-        {"runs", runs},
-        {"coins", C_API::GetCurrency()},
-        {"themesUnlocked", themes},
-        {"upgrades", {{"engine", prefs::getInt("_EngineLevel")}, {"boost", prefs::getInt("_BoostLevel")},
-                      {"bonus", prefs::getInt("_BonusLevel")}}},
-        {"gameSeconds", gameSeconds},
-        {"wallSeconds", wallSeconds},
-        {"ok", ok}};
+    nlohmann::json report = {{"runs", runs},
+                             {"coins", C_API::GetCurrency()},
+                             {"themesUnlocked", themes},
+                             {"upgrades",
+                              {{"engine", prefs::getInt("_EngineLevel")},
+                               {"boost", prefs::getInt("_BoostLevel")},
+                               {"bonus", prefs::getInt("_BonusLevel")}}},
+                             {"gameSeconds", gameSeconds},
+                             {"wallSeconds", wallSeconds},
+                             {"ok", ok}};
     if (!reportFile_.empty()) {
         std::ofstream out(reportFile_);
         if (!out) {
@@ -438,14 +455,18 @@ int Autoplay::finish() {
             out << report.dump(2) << "\n";
         }
     }
-    std::printf("autoplay: %zu of %d runs, %d themes unlocked, %d coins, %.1f s of game time in %.1f s (%.0fx)%s\n",
-                records_.size(), runsWanted_, themes, C_API::GetCurrency(), gameSeconds, wallSeconds,
-                wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0, ok ? "" : " -- NOT OK");
+    std::printf(
+        "autoplay: %zu of %d runs, %d themes unlocked, %d coins, %.1f s of game time in %.1f s "
+        "(%.0fx)%s\n",
+        records_.size(), runsWanted_, themes, C_API::GetCurrency(), gameSeconds, wallSeconds,
+        wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0, ok ? "" : " -- NOT OK");
     for (size_t i = 0; i < records_.size(); ++i) {
         const RunRecord& r = records_[i];
-        std::printf("  run %zu: theme %d %s, launch %.0f km/h, %.0f m, crash %d, flips %d, drag %d, score %d -> %s x%d, coins %d -> %d\n",
-                    i + 1, r.theme, r.vehicle.c_str(), r.launchSpeed, r.distance, r.crashScore, r.flipScore,
-                    r.dragScore, r.finalScore, r.choice.c_str(), r.multiplier, r.coinsBefore, r.coinsAfter);
+        std::printf(
+            "  run %zu: theme %d %s, launch %.0f km/h, %.0f m, crash %d, flips %d, drag %d, score "
+            "%d -> %s x%d, coins %d -> %d\n",
+            i + 1, r.theme, r.vehicle.c_str(), r.launchSpeed, r.distance, r.crashScore, r.flipScore,
+            r.dragScore, r.finalScore, r.choice.c_str(), r.multiplier, r.coinsBefore, r.coinsAfter);
     }
     return ok ? 0 : 1;
 }

@@ -21,7 +21,9 @@ bool parseInt(const std::string& s, long long& out) {
 
 }  // namespace
 
-std::string versionText() { return "wreckfield 0.1.0"; }
+std::string versionText() {
+    return "wreckfield 0.1.0";
+}
 
 std::string usage() {
     return "usage: wreckfield [options]\n"
@@ -30,7 +32,8 @@ std::string usage() {
            "  --headless                 run without a window, sound device or network services\n"
            "  --data-dir DIR             where saved progress lives (default: XDG data dir)\n"
            "  --assets DIR               the game's data folder\n"
-           "  --seed N                   seed of the random numbers (headless runs repeat exactly)\n"
+           "  --seed N                   seed of the random numbers (headless runs repeat "
+           "exactly)\n"
            "  --quit-after SECONDS       quit after this much game time\n"
            "  --autoplay RUNS            play RUNS runs through the real UI, then quit\n"
            "  --report FILE              write the autoplay report (JSON) to FILE\n"
@@ -90,20 +93,24 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v)) o.checkConfigFile = v;
         } else if (a == "--seed") {
             long long n = 0;
-            if (need(i, a, v) && (!parseInt(v, n) || n < 0)) r.error = "--seed needs a non-negative integer, got '" + v + "'";
+            if (need(i, a, v) && (!parseInt(v, n) || n < 0))
+                r.error = "--seed needs a non-negative integer, got '" + v + "'";
             o.seed = static_cast<uint64_t>(n);
             o.seedGiven = true;
         } else if (a == "--quit-after") {
             double d = 0;
-            if (need(i, a, v) && (!parseDouble(v, d) || d <= 0)) r.error = "--quit-after needs a positive number of seconds, got '" + v + "'";
+            if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
+                r.error = "--quit-after needs a positive number of seconds, got '" + v + "'";
             o.quitAfter = d;
         } else if (a == "--screenshot-every") {
             double d = 0;
-            if (need(i, a, v) && (!parseDouble(v, d) || d <= 0)) r.error = "--screenshot-every needs a positive number of seconds, got '" + v + "'";
+            if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
+                r.error = "--screenshot-every needs a positive number of seconds, got '" + v + "'";
             o.screenshotEvery = d;
         } else if (a == "--autoplay") {
             long long n = 0;
-            if (need(i, a, v) && (!parseInt(v, n) || n < 1 || n > 100000)) r.error = "--autoplay needs a number of runs from 1, got '" + v + "'";
+            if (need(i, a, v) && (!parseInt(v, n) || n < 1 || n > 100000))
+                r.error = "--autoplay needs a number of runs from 1, got '" + v + "'";
             o.autoplayRuns = static_cast<int>(n);
         } else if (a == "--window") {
             if (need(i, a, v)) {

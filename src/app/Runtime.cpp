@@ -95,14 +95,16 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
         add(std::move(ap));
     }
     render::RenderOptions ro;
-    ro.mode = options.headless ? render::RenderOptions::Mode::Headless : render::RenderOptions::Mode::Auto;
+    ro.mode = options.headless ? render::RenderOptions::Mode::Headless
+                               : render::RenderOptions::Mode::Auto;
     ro.width = options.windowWidth;
     ro.height = options.windowHeight;
     ro.fullscreen = options.fullscreen;
     ro.headlessOverlays = false;
     add(std::make_unique<render::RenderSystem>(ro));
     if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
-        r->setScreenshotSchedule(options.screenshotDir, options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);
+        r->setScreenshotSchedule(options.screenshotDir,
+                                 options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);
 
     AdManager::SetCommonConfigUrlOverride(options.commonConfigUrl);
     AdManager::SetPromoUrlOverride(options.promoUrl);

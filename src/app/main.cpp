@@ -1,12 +1,12 @@
 // wreckfield: the game's executable.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "ads/XMLReader.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
-#include "ads/XMLReader.h"
-#include <iostream>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

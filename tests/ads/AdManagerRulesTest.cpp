@@ -1,11 +1,11 @@
+#include <filesystem>
+
 #include "AdLayerFixture.h"
 #include "ads/AdComponents.h"
 #include "ads/XMLReader.h"
-#include "platform/data/Assets.h"
-
-#include <filesystem>
 #include "game/data/C_API.h"
 #include "platform/core/Scene.h"
+#include "platform/data/Assets.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/services/Host.h"
@@ -266,9 +266,11 @@ TEST_F(StartScene, LoadsTheFirstThemeAfterThreeSecondsBehindTheLoadingOverlay) {
 TEST_F(StartScene, AMissingFirstThemeLogsAnErrorAndTheStartSceneStays) {
     // A copy of the game's data without the level scenes.
     test::TempDir assetsCopy("wf-assets-nolevels");
-    std::filesystem::copy(h.assetsDir(), assetsCopy.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(h.assetsDir(), assetsCopy.path(),
+                          std::filesystem::copy_options::recursive);
     for (int n = 1; n <= 5; ++n)
-        std::filesystem::remove(assetsCopy.path() / "scenes" / ("Theme" + std::to_string(n) + ".json"));
+        std::filesystem::remove(assetsCopy.path() / "scenes" /
+                                ("Theme" + std::to_string(n) + ".json"));
     assets::setRoot(assetsCopy.str());
     AdManager::SetCommonConfigUrlOverride("http://127.0.0.1:9/common.xml");
     AdManager::SetPromoUrlOverride("http://127.0.0.1:9/promo.xml");

@@ -5,9 +5,9 @@
 using namespace wf::app;
 
 TEST(CommandLine, ValidOptionsAreRead) {
-    auto r = parseCommandLine({"--headless", "--seed", "7", "--quit-after", "2.5", "--data-dir", "/d",
-                               "--window", "1920x1080", "--autoplay", "3", "--report", "r.json",
-                               "--offline"});
+    auto r = parseCommandLine({"--headless", "--seed", "7", "--quit-after", "2.5", "--data-dir",
+                               "/d", "--window", "1920x1080", "--autoplay", "3", "--report",
+                               "r.json", "--offline"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.seed, 7u);
@@ -24,14 +24,10 @@ TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
         std::vector<std::string> args;
         std::string reasonPart;
     } cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"--seed"}, "--seed needs a value"},
-        {{"--seed", "-3"}, "non-negative integer"},
-        {{"--seed", "12abc"}, "non-negative integer"},
-        {{"--quit-after", "0"}, "positive number"},
-        {{"--quit-after", "nan"}, "positive number"},
-        {{"--window", "800"}, "WIDTHxHEIGHT"},
-        {{"--window", "10x10"}, "at least 320x240"},
+        {{"--bogus"}, "unknown option '--bogus'"},  {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "-3"}, "non-negative integer"}, {{"--seed", "12abc"}, "non-negative integer"},
+        {{"--quit-after", "0"}, "positive number"}, {{"--quit-after", "nan"}, "positive number"},
+        {{"--window", "800"}, "WIDTHxHEIGHT"},      {{"--window", "10x10"}, "at least 320x240"},
         {{"--autoplay", "0"}, "number of runs"},
     };
     for (auto& c : cases) {

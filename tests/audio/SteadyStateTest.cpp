@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "AudioTestUtil.h"
 #include "Harness.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/GameSounds.h"
-
 
 using namespace wf;
 

@@ -1,7 +1,6 @@
 #include "ContentBoot.h"
 
 #include "app/Runtime.h"
-
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/Project.h"
 #include "platform/input/Input.h"
@@ -11,7 +10,9 @@
 
 namespace wf::content {
 
-void registerAll() { app::registerEverything(); }
+void registerAll() {
+    app::registerEverything();
+}
 
 Systems::Systems(Engine& engine, const render::RenderOptions* window) : engine_(engine) {
     registerAll();
@@ -25,8 +26,10 @@ Systems::Systems(Engine& engine, const render::RenderOptions* window) : engine_(
     add(std::make_unique<ui::UISystem>());
     add(std::make_unique<AudioSystem>());
     render::RenderOptions ro;
-    if (window) ro = *window;
-    else ro.mode = render::RenderOptions::Mode::Headless;
+    if (window)
+        ro = *window;
+    else
+        ro.mode = render::RenderOptions::Mode::Headless;
     auto r = std::make_unique<render::RenderSystem>(ro);
     render_ = r.get();
     add(std::move(r));

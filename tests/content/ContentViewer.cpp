@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "content_viewer: no display\n");
         return 1;
     }
-    std::string prefix = out + "/theme" + std::to_string(theme) + "-" + std::to_string(ro.width) + "-";
+    std::string prefix =
+        out + "/theme" + std::to_string(theme) + "-" + std::to_string(ro.width) + "-";
     auto shot = [&](const char* name) {
         std::string file = prefix + name + ".png";
         systems.render().writeScreenshot(file);

@@ -1,17 +1,13 @@
 // Steady-state frames must not touch the heap: counts every allocation made while frames run.
 #include <gtest/gtest.h>
 
-#include "AllocationCounter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "Harness.h"
 #include "platform/core/Engine.h"
-
-
-
 
 using namespace wf;
 

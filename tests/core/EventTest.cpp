@@ -12,7 +12,7 @@ TEST(Event, HandlersRunInOrderAndMaySubscribeOrUnsubscribeWhileRaised) {
     int a = 0, b = 0, c = 0;
     e.subscribe(&a, [&](int v) {
         calls.push_back("a" + std::to_string(v));
-        e.unsubscribe(&b);                                    // takes effect for the next raise
+        e.unsubscribe(&b);  // takes effect for the next raise
         e.subscribe(&c, [&](int w) { calls.push_back("c" + std::to_string(w)); });
     });
     e.subscribe(&b, [&](int v) { calls.push_back("b" + std::to_string(v)); });

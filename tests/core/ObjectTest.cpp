@@ -47,7 +47,8 @@ struct ObjectTest : ::testing::Test {
             return nullptr;
         };
     }
-    test::Harness h{test::HarnessOptions{.frameTime = 0.02, .seed = 1, .captureLog = true, .assetsDir = {}}};
+    test::Harness h{
+        test::HarnessOptions{.frameTime = 0.02, .seed = 1, .captureLog = true, .assetsDir = {}}};
 };
 
 }  // namespace
@@ -105,9 +106,9 @@ TEST_F(ObjectTest, ObjectsCreatedOrDestroyedDuringAFrame) {
     };
     h.frames(1);
     // b still runs this frame (destroy waits for the end of the frame); c starts next frame.
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"a.step", "b.step", "a.update", "c.awake", "c.enable",
-                                                 "b.update", "a.late", "b.late", "b.disable",
-                                                 "b.destroy"}));
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"a.step", "b.step", "a.update", "c.awake", "c.enable",
+                                        "b.update", "a.late", "b.late", "b.disable", "b.destroy"}));
     EXPECT_FALSE(bRef);
     g_trace.clear();
     h.frames(1);

@@ -52,8 +52,8 @@ public:
 
 struct DataTest : ::testing::Test {
     test::TempDir assetsDir{"wf-assets"};
-    test::Harness h{test::HarnessOptions{.frameTime = 1.0 / 60, .seed = 1, .captureLog = true,
-                                         .assetsDir = assetsDir.str()}};
+    test::Harness h{test::HarnessOptions{
+        .frameTime = 1.0 / 60, .seed = 1, .captureLog = true, .assetsDir = assetsDir.str()}};
     DataTest() {
         registry::add<Wheelish>();
         registry::install();
@@ -145,7 +145,7 @@ TEST_F(DataTest, TemplatesLoadOnceAndEveryCopyRunsItsOwnCreation) {
     EXPECT_EQ(t1, t2);
     EXPECT_TRUE(t1->isTemplate());
     EXPECT_EQ(t1->getComponent<Wheelish>()->awakeCalls, 0);  // templates run no lifecycle
-    EXPECT_EQ(findObjectOfType<Wheelish>(true), nullptr);     // and are not in the scene
+    EXPECT_EQ(findObjectOfType<Wheelish>(true), nullptr);    // and are not in the scene
     GameObject* a = GameObject::instantiate(*t1);
     GameObject* b = GameObject::instantiate(*t1);
     auto* wa = a->getComponent<Wheelish>();
@@ -210,7 +210,8 @@ TEST_F(DataTest, TypedDataAssetsLoadByPathAndRetryAfterAFailedLoad) {
 }
 
 TEST_F(DataTest, ProjectSettingsNameLayersTagsAndTheBuildList) {
-    write("project.json", R"({ "layers": ["Default", "", "", "", "", "UI", "", "", "PlayerVehicle", "Obstacle"],
+    write("project.json",
+          R"({ "layers": ["Default", "", "", "", "", "UI", "", "", "PlayerVehicle", "Obstacle"],
         "tags": ["Untagged", "Player"], "buildList": ["Start", "Theme1"],
         "physics": { "gravity": [0, -9.81, 0], "ignoredLayerPairs": [["Obstacle", "PlayerVehicle"]] } })");
     ProjectSettings p = ProjectSettings::load(assetsDir.str());

@@ -459,7 +459,11 @@ TEST_F(PhysicsTest, RaysMeetTheExactFaceOfTurnedBoxesAndPassOutOfOnesTheyStartIn
         // A slanted ray onto the ground's top face.
         {"slanted", {0, 10, 0}, {1, -2, 0}, "Ground", 10.0f * std::sqrt(5.0f) / 2.0f, {0, 1, 0}},
         // Along -x onto a face turned 30 degrees: it is 1 / cos 30 from the centre.
-        {"turned", {5, 1, 20}, {-1, 0, 0}, "Turned", 5.0f - 1.0f / std::cos(30.0f * kDeg2Rad),
+        {"turned",
+         {5, 1, 20},
+         {-1, 0, 0},
+         "Turned",
+         5.0f - 1.0f / std::cos(30.0f * kDeg2Rad),
          {std::cos(30.0f * kDeg2Rad), 0, 0.5f}},
         // From inside a box: it is not hit, the ground below is.
         {"inside", {0, 4, -20}, {0, -1, 0}, "Ground", 4.0f, {0, 1, 0}},
@@ -476,8 +480,7 @@ TEST_F(PhysicsTest, RaysMeetTheExactFaceOfTurnedBoxesAndPassOutOfOnesTheyStartIn
         EXPECT_NEAR(hit.normal.y, c.normal.y, 2e-3f) << c.name;
         EXPECT_NEAR(std::fabs(hit.normal.z), std::fabs(c.normal.z), 2e-3f) << c.name;
         EXPECT_GT(dot(hit.normal, -c.dir), 0.0f) << c.name;  // faces the ray
-        EXPECT_NEAR(distance(hit.point, c.from + c.dir.normalized() * hit.distance), 0.0f,
-                    1e-3f)
+        EXPECT_NEAR(distance(hit.point, c.from + c.dir.normalized() * hit.distance), 0.0f, 1e-3f)
             << c.name;
     }
 }
@@ -671,7 +674,9 @@ TEST_F(PhysicsTest, RestingBodiesSleepThroughRepeatedSameSettingsButWakeOnAChang
          [&, flip = 1.0f]() mutable {
              rb->setCenterOfMass({0, -0.1f + (flip = -flip) * 2e-5f, 0});
          },
-         [&] { rb->setCenterOfMass({0, -0.3f, 0}); }},
+         [&] {
+             rb->setCenterOfMass({0, -0.3f, 0});
+         }},
     };
     auto* repeat = part->addComponent<Recorder>();
     for (auto& c : cases) {
@@ -848,8 +853,8 @@ TEST_F(PhysicsTest, CrashedVehicleComesToRestHoweverItLands) {
     const float kRest = 1.0f / 3.6f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Vehicle car = makeVehicle(h, c.position, Quat::euler(c.euler.x, c.euler.y, c.euler.z),
-                                  true, 1.0f, 0.3f);
+        Vehicle car = makeVehicle(h, c.position, Quat::euler(c.euler.x, c.euler.y, c.euler.z), true,
+                                  1.0f, 0.3f);
         car.drive(0, 2000);
         car.body->setVelocity(c.velocity);
         car.body->setAngularVelocity(c.spin);

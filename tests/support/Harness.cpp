@@ -1,14 +1,15 @@
 #include "Harness.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
 #include "platform/data/Assets.h"
 #include "platform/data/Project.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneFile.h"
 #include "platform/prefs/Prefs.h"
-
-#include <atomic>
-#include <random>
-#include <unistd.h>
 
 namespace wf::test {
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
-#include "AllocationCounter.h"
 #include <imgui.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "UiFixture.h"
 #include "platform/ui/Slider.h"
 

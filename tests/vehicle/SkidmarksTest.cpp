@@ -2,20 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "AllocationCounter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "VehicleFixture.h"
 #include "game/vehicle/C_Skidmarks.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Mesh.h"
-
-
-
 
 namespace wf::test {
 namespace {

@@ -21,11 +21,14 @@ int saturate(int64_t v) {
 }
 }  // namespace
 
-int C_API::GetCurrency() { return prefs::getInt("Currency", 1000); }
+int C_API::GetCurrency() {
+    return prefs::getInt("Currency", 1000);
+}
 
 void C_API::ConsumeCurrency(int consume) {
     prefs::setInt("Currency", saturate(static_cast<int64_t>(GetCurrency()) - consume));
-    if (OnPlayerCoinsChanged.hasSubscribers()) OnPlayerCoinsChanged.raise(saturate(-static_cast<int64_t>(consume)));
+    if (OnPlayerCoinsChanged.hasSubscribers())
+        OnPlayerCoinsChanged.raise(saturate(-static_cast<int64_t>(consume)));
 }
 
 void C_API::AddCurrency(int add) {
@@ -33,11 +36,17 @@ void C_API::AddCurrency(int add) {
     if (OnPlayerCoinsChanged.hasSubscribers()) OnPlayerCoinsChanged.raise(add);
 }
 
-bool C_API::GetBool(std::string_view key, bool d) { return prefs::getInt(key, d ? 1 : 0) == 1; }
+bool C_API::GetBool(std::string_view key, bool d) {
+    return prefs::getInt(key, d ? 1 : 0) == 1;
+}
 
-void C_API::SetBool(std::string_view key, bool v) { prefs::setInt(key, v ? 1 : 0); }
+void C_API::SetBool(std::string_view key, bool v) {
+    prefs::setInt(key, v ? 1 : 0);
+}
 
-bool C_API::CheckLevel(int themeindex) { return GetBool(ThemeKey(themeindex)); }
+bool C_API::CheckLevel(int themeindex) {
+    return GetBool(ThemeKey(themeindex));
+}
 
 void C_API::UnlockLevel(int themeindex) {
     if (themeindex < scenes::sceneCountInBuildSettings()) SetBool(ThemeKey(themeindex), true);
@@ -56,8 +65,12 @@ int C_API::Gethighestthemeunlocked() {
     return result;
 }
 
-int C_API::SoundStatus() { return prefs::getInt("SoundStatus", 1); }
+int C_API::SoundStatus() {
+    return prefs::getInt("SoundStatus", 1);
+}
 
-void C_API::SetSoundStatus(int value) { prefs::setInt("SoundStatus", value); }
+void C_API::SetSoundStatus(int value) {
+    prefs::setInt("SoundStatus", value);
+}
 
 }  // namespace wf

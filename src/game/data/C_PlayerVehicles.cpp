@@ -22,6 +22,8 @@ C_PlayerVehicles* C_PlayerVehicles::Instance() {
     return c.get();
 }
 
-void C_PlayerVehicles::ForgetInstance() { cached().reset(); }
+void C_PlayerVehicles::ForgetInstance() {
+    cached().reset();
+}
 
 }  // namespace wf

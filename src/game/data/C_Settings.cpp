@@ -51,6 +51,8 @@ C_Settings* C_Settings::Instance() {
     return c.get();
 }
 
-void C_Settings::ForgetInstance() { cached().reset(); }
+void C_Settings::ForgetInstance() {
+    cached().reset();
+}
 
 }  // namespace wf

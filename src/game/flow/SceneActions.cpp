@@ -31,7 +31,9 @@ void AutoHide::onEnable() {
     invoke([this] { gameObject().setActive(false); }, lifeTime);
 }
 
-void AutoHide::onDisable() { cancelInvokes(); }
+void AutoHide::onDisable() {
+    cancelInvokes();
+}
 
 namespace {
 
@@ -49,7 +51,8 @@ void addManagerMethods() {
             static_cast<GM&>(c).OpenMenu(nullptr);
             return;
         }
-        if (GameObject* panel = pathTarget(a, "OpenMenuByPath")) static_cast<GM&>(c).OpenMenu(panel);
+        if (GameObject* panel = pathTarget(a, "OpenMenuByPath"))
+            static_cast<GM&>(c).OpenMenu(panel);
     });
     registry::addMethod(GM::kTypeName, "ShowByPath", [](Component&, const std::string& a) {
         if (GameObject* o = pathTarget(a, "ShowByPath")) o->setActive(true);

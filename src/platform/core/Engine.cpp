@@ -59,7 +59,9 @@ Engine& Engine::get() {
     return *g_engine;
 }
 
-Engine* Engine::instance() { return g_engine; }
+Engine* Engine::instance() {
+    return g_engine;
+}
 
 void Engine::addSystem(EngineSystem* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
@@ -174,9 +176,12 @@ void Engine::queueDestroy(Object* o, float delay) {
     if (o->isDestroyed()) return;
     if (delay > 0.0f) {
         RefBase ref(o);
-        scheduleCall(nullptr, [this, ref] {
-            if (Object* t = ref.object()) queueDestroy(t, 0.0f);
-        }, delay, false);
+        scheduleCall(
+            nullptr,
+            [this, ref] {
+                if (Object* t = ref.object()) queueDestroy(t, 0.0f);
+            },
+            delay, false);
         return;
     }
     destroyQueue_.push_back(o);
@@ -243,16 +248,18 @@ void Engine::endOfFrameDestroy() {
     for (GameObject* o : sweepObjects_) {
         if (o->isDestroyed()) continue;
         auto& comps = o->components_;
-        comps.erase(std::remove_if(comps.begin(), comps.end(),
-                                   [](const std::unique_ptr<Component>& c) { return c->isDestroyed(); }),
-                    comps.end());
+        comps.erase(
+            std::remove_if(comps.begin(), comps.end(),
+                           [](const std::unique_ptr<Component>& c) { return c->isDestroyed(); }),
+            comps.end());
     }
     sweepObjects_.clear();
     if (objectsDied_) {
         objectsDied_ = false;
-        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                      [](const std::unique_ptr<GameObject>& o) { return o->isDestroyed(); }),
-                       objects_.end());
+        objects_.erase(
+            std::remove_if(objects_.begin(), objects_.end(),
+                           [](const std::unique_ptr<GameObject>& o) { return o->isDestroyed(); }),
+            objects_.end());
     }
 }
 
@@ -366,7 +373,8 @@ void Engine::runScheduled() {
 
 // ---- scenes ----------------------------------------------------------------------------------
 
-void Engine::requestSceneLoad(std::string name, int buildIndex, std::shared_ptr<AsyncOperation> op) {
+void Engine::requestSceneLoad(std::string name, int buildIndex,
+                              std::shared_ptr<AsyncOperation> op) {
     if (pendingLoad_.active) {
         log::info("scenes: a new load of " + name + " replaces the pending load of " +
                   pendingLoad_.name);
@@ -424,7 +432,9 @@ void Engine::doLoadScene(const std::string& name, int buildIndex) {
     scenes::sceneLoaded().raise(buildIndex);
 }
 
-void Engine::setStartFrame() { lastWall_ = time::realtimeSinceStartup(); }
+void Engine::setStartFrame() {
+    lastWall_ = time::realtimeSinceStartup();
+}
 
 // ---- the frame -------------------------------------------------------------------------------
 

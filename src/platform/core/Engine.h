@@ -45,11 +45,11 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual const char* systemName() const = 0;
-    virtual void frameBegin() {}              // before game time advances: input, polling
-    virtual void physicsStep(float /*dt*/) {} // after per-step hooks: world step, contacts
-    virtual void frameUpdate() {}             // after per-frame hooks: tweens, UI
-    virtual void lateFrame() {}               // after after-frame hooks
-    virtual void frameEnd() {}                // after destruction and scene loads
+    virtual void frameBegin() {}               // before game time advances: input, polling
+    virtual void physicsStep(float /*dt*/) {}  // after per-step hooks: world step, contacts
+    virtual void frameUpdate() {}              // after per-frame hooks: tweens, UI
+    virtual void lateFrame() {}                // after after-frame hooks
+    virtual void frameEnd() {}                 // after destruction and scene loads
     virtual void render() {}
     virtual void sceneUnloading(Scene&) {}
 };

@@ -38,7 +38,9 @@ public:
             handler = std::move(const_cast<Entry&>(desired->back()).handler);
         }
     }
-    void subscribe(const void* owner, Handler handler) { subscribe(Key{owner, 0}, std::move(handler)); }
+    void subscribe(const void* owner, Handler handler) {
+        subscribe(Key{owner, 0}, std::move(handler));
+    }
 
     // Removes the last subscription made with this key, as removing a delegate does.
     void unsubscribe(Key key) {

@@ -22,7 +22,18 @@ class Object;
 class Asset;
 
 enum class FieldKind {
-    Bool, Int, Float, String, Vec2, Vec3, Quat, Color, Ref, Asset, Struct, List
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Quat,
+    Color,
+    Ref,
+    Asset,
+    Struct,
+    List
 };
 
 class FieldVisitor;
@@ -61,17 +72,19 @@ public:
 };
 
 template <typename T>
-concept HasVisitFields = requires(T t, FieldVisitor& v) { t.visitFields(v); };
+concept HasVisitFields = requires(T t, FieldVisitor& v) {
+    t.visitFields(v);
+};
 
 template <typename T>
 FieldRef makeFieldRef(T* p) {
     return FieldTraits<T>::make(p);
 }
 
-#define WF_SCALAR_FIELD(Type, Kind)                                                 \
-    template <>                                                                     \
-    struct FieldTraits<Type> {                                                      \
-        static FieldRef make(Type* p) { return FieldRef{FieldKind::Kind, p}; }      \
+#define WF_SCALAR_FIELD(Type, Kind)                                            \
+    template <>                                                                \
+    struct FieldTraits<Type> {                                                 \
+        static FieldRef make(Type* p) { return FieldRef{FieldKind::Kind, p}; } \
     };
 WF_SCALAR_FIELD(bool, Bool)
 WF_SCALAR_FIELD(int, Int)
@@ -84,7 +97,7 @@ WF_SCALAR_FIELD(Color, Color)
 #undef WF_SCALAR_FIELD
 
 template <typename T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct FieldTraits<T> {
     static_assert(sizeof(T) == sizeof(int), "enum fields are stored as int");
     static FieldRef make(T* p) {
@@ -104,7 +117,7 @@ struct FieldTraits<Ref<T>> {
 };
 
 template <typename T>
-    requires std::is_base_of_v<Asset, T>
+requires std::is_base_of_v<Asset, T>
 struct FieldTraits<std::shared_ptr<T>> {
     static FieldRef make(std::shared_ptr<T>* p) {
         FieldRef r{FieldKind::Asset, p};
@@ -122,7 +135,7 @@ struct FieldTraits<std::shared_ptr<T>> {
 };
 
 template <typename T>
-    requires HasVisitFields<T>
+requires HasVisitFields<T>
 struct FieldTraits<T> {
     static FieldRef make(T* p) {
         FieldRef r{FieldKind::Struct, p};

@@ -11,7 +11,9 @@ std::vector<Capture*> g_captures;
 bool g_verbose = true;
 }  // namespace
 
-void setVerbose(bool verbose) { g_verbose = verbose; }
+void setVerbose(bool verbose) {
+    g_verbose = verbose;
+}
 
 void write(Level level, std::string_view message) {
     std::lock_guard lock(g_mutex);
@@ -26,8 +28,12 @@ void write(Level level, std::string_view message) {
     }
 }
 
-void info(std::string_view message) { write(Level::Info, message); }
-void error(std::string_view message) { write(Level::Error, message); }
+void info(std::string_view message) {
+    write(Level::Info, message);
+}
+void error(std::string_view message) {
+    write(Level::Error, message);
+}
 
 Capture::Capture() {
     std::lock_guard lock(g_mutex);

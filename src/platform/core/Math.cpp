@@ -16,7 +16,9 @@ float roundHalfEven(float v) {
     return std::nearbyint(v);
 }
 
-int roundToInt(float v) { return static_cast<int>(roundHalfEven(v)); }
+int roundToInt(float v) {
+    return static_cast<int>(roundHalfEven(v));
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -36,9 +38,13 @@ float wrapAngle180(float a) {
     return r;
 }
 
-float deltaAngle(float current, float target) { return wrapAngle180(target - current); }
+float deltaAngle(float current, float target) {
+    return wrapAngle180(target - current);
+}
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed) {
@@ -203,7 +209,9 @@ Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
     return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
 }
 
-float dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float dot(const Quat& a, const Quat& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 float angleBetween(const Quat& a, const Quat& b) {
     float d = std::min(std::fabs(dot(a.normalized(), b.normalized())), 1.0f);
@@ -212,12 +220,14 @@ float angleBetween(const Quat& a, const Quat& b) {
 
 Quat lerpUnclamped(const Quat& a, const Quat& b, float t) {
     float sign = dot(a, b) < 0 ? -1.0f : 1.0f;
-    Quat r{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t,
-           a.z + (b.z * sign - a.z) * t, a.w + (b.w * sign - a.w) * t};
+    Quat r{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t, a.z + (b.z * sign - a.z) * t,
+           a.w + (b.w * sign - a.w) * t};
     return r.normalized();
 }
 
-Quat lerp(const Quat& a, const Quat& b, float t) { return lerpUnclamped(a, b, clamp01(t)); }
+Quat lerp(const Quat& a, const Quat& b, float t) {
+    return lerpUnclamped(a, b, clamp01(t));
+}
 
 Quat slerpUnclamped(const Quat& a, const Quat& b, float t) {
     Quat qa = a.normalized(), qb = b.normalized();
@@ -236,7 +246,9 @@ Quat slerpUnclamped(const Quat& a, const Quat& b, float t) {
         .normalized();
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+    return slerpUnclamped(a, b, clamp01(t));
+}
 
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     float angle = angleBetween(from, to);
@@ -301,7 +313,9 @@ Mat4 Mat4::orthographic(float l, float r_, float b, float t, float n, float f) {
     return r;
 }
 
-Mat4 Mat4::view(Vec3 eye, const Quat& rot) { return trs(eye, rot, Vec3::one()).inverseAffine(); }
+Mat4 Mat4::view(Vec3 eye, const Quat& rot) {
+    return trs(eye, rot, Vec3::one()).inverseAffine();
+}
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
@@ -315,7 +329,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 }
 
 Vec3 Mat4::transformPoint(Vec3 p) const {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 

@@ -17,7 +17,9 @@ std::atomic<uint64_t> g_nextId{1};
 }
 
 Object::Object() : alive_(std::make_shared<bool>(true)), aliveConst_(alive_), id_(g_nextId++) {}
-Object::~Object() { *alive_ = false; }
+Object::~Object() {
+    *alive_ = false;
+}
 
 // ---- transform -------------------------------------------------------------------------------
 
@@ -33,7 +35,8 @@ void Transform::updateWorld() const {
         parent_->updateWorld();
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = scale(parent_->worldScale_, localScale_);
-        localToWorld_ = parent_->localToWorld_ * Mat4::trs(localPosition_, localRotation_, localScale_);
+        localToWorld_ =
+            parent_->localToWorld_ * Mat4::trs(localPosition_, localRotation_, localScale_);
         worldPosition_ = {localToWorld_.m[12], localToWorld_.m[13], localToWorld_.m[14]};
     } else {
         worldRotation_ = localRotation_;
@@ -111,7 +114,9 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
     setRotation(q);
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+    return localToWorld().transformPoint(local);
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     return localToWorld().inverseAffine().transformPoint(world);
@@ -233,8 +238,12 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
 bool Component::isActiveAndEnabled() const {
     return !isDestroyed() && enabled_ && owner_ && owner_->activeInHierarchy();
@@ -255,15 +264,21 @@ RoutineHandle Component::startRoutine(Routine routine) {
     return Engine::get().schedule(this, std::move(routine));
 }
 
-void Component::stopRoutine(const RoutineHandle& h) { Engine::get().stopScheduled(h.id); }
+void Component::stopRoutine(const RoutineHandle& h) {
+    Engine::get().stopScheduled(h.id);
+}
 
-void Component::stopAllRoutines() { Engine::get().stopScheduledOf(this, true, false); }
+void Component::stopAllRoutines() {
+    Engine::get().stopScheduledOf(this, true, false);
+}
 
 RoutineHandle Component::invoke(std::function<void()> fn, float seconds, bool unscaled) {
     return Engine::get().scheduleCall(this, std::move(fn), seconds, unscaled);
 }
 
-void Component::cancelInvokes() { Engine::get().stopScheduledOf(this, false, true); }
+void Component::cancelInvokes() {
+    Engine::get().stopScheduledOf(this, false, true);
+}
 
 // ---- game object -----------------------------------------------------------------------------
 
@@ -273,7 +288,8 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::create(std::string name, Transform* parent) {
     Engine& e = Engine::get();
-    return createIn(parent ? *parent->gameObject().scene() : e.activeScene(), std::move(name), parent);
+    return createIn(parent ? *parent->gameObject().scene() : e.activeScene(), std::move(name),
+                    parent);
 }
 
 GameObject* GameObject::createIn(Scene& sceneRef, std::string name, Transform* parent) {
@@ -289,7 +305,9 @@ GameObject* GameObject::createIn(Scene& sceneRef, std::string name, Transform* p
     return o;
 }
 
-bool GameObject::isTemplate() const { return scene_ && scene_->templateStore_; }
+bool GameObject::isTemplate() const {
+    return scene_ && scene_->templateStore_;
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->parent()) {
@@ -329,7 +347,9 @@ void GameObject::deactivateComponents() {
     }
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) { addComponent(std::move(c), true); }
+void GameObject::attach(std::unique_ptr<Component> c) {
+    addComponent(std::move(c), true);
+}
 
 Component* GameObject::addComponent(std::unique_ptr<Component> c, bool runLifecycle) {
     Component* raw = c.get();
@@ -366,7 +386,8 @@ namespace {
 GameObject* findInScene(Scene& s, std::string_view path, bool fromRoot) {
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (GameObject* r : s.rootObjects()) {
         if (r->isDestroyed()) continue;
         if (r->name() == first) {
@@ -443,7 +464,8 @@ void copyField(const FieldRef& dst, const FieldRef& src, const RemapFn& remap);
 
 class CopyVisitor : public FieldVisitor {
 public:
-    CopyVisitor(const std::vector<FieldRef>& src, const RemapFn& remap) : src_(src), remap_(remap) {}
+    CopyVisitor(const std::vector<FieldRef>& src, const RemapFn& remap)
+        : src_(src), remap_(remap) {}
     void visit(const char*, const FieldRef& dst) override {
         if (i_ < src_.size()) copyField(dst, src_[i_], remap_);
         ++i_;
@@ -458,22 +480,38 @@ private:
 void copyField(const FieldRef& dst, const FieldRef& src, const RemapFn& remap) {
     if (dst.kind != src.kind) return;
     switch (dst.kind) {
-        case FieldKind::Bool: *static_cast<bool*>(dst.ptr) = *static_cast<bool*>(src.ptr); break;
-        case FieldKind::Int: *static_cast<int*>(dst.ptr) = *static_cast<int*>(src.ptr); break;
-        case FieldKind::Float: *static_cast<float*>(dst.ptr) = *static_cast<float*>(src.ptr); break;
+        case FieldKind::Bool:
+            *static_cast<bool*>(dst.ptr) = *static_cast<bool*>(src.ptr);
+            break;
+        case FieldKind::Int:
+            *static_cast<int*>(dst.ptr) = *static_cast<int*>(src.ptr);
+            break;
+        case FieldKind::Float:
+            *static_cast<float*>(dst.ptr) = *static_cast<float*>(src.ptr);
+            break;
         case FieldKind::String:
             *static_cast<std::string*>(dst.ptr) = *static_cast<std::string*>(src.ptr);
             break;
-        case FieldKind::Vec2: *static_cast<Vec2*>(dst.ptr) = *static_cast<Vec2*>(src.ptr); break;
-        case FieldKind::Vec3: *static_cast<Vec3*>(dst.ptr) = *static_cast<Vec3*>(src.ptr); break;
-        case FieldKind::Quat: *static_cast<Quat*>(dst.ptr) = *static_cast<Quat*>(src.ptr); break;
-        case FieldKind::Color: *static_cast<Color*>(dst.ptr) = *static_cast<Color*>(src.ptr); break;
+        case FieldKind::Vec2:
+            *static_cast<Vec2*>(dst.ptr) = *static_cast<Vec2*>(src.ptr);
+            break;
+        case FieldKind::Vec3:
+            *static_cast<Vec3*>(dst.ptr) = *static_cast<Vec3*>(src.ptr);
+            break;
+        case FieldKind::Quat:
+            *static_cast<Quat*>(dst.ptr) = *static_cast<Quat*>(src.ptr);
+            break;
+        case FieldKind::Color:
+            *static_cast<Color*>(dst.ptr) = *static_cast<Color*>(src.ptr);
+            break;
         case FieldKind::Ref: {
             Object* target = remap(static_cast<RefBase*>(src.ptr)->object());
             static_cast<RefBase*>(dst.ptr)->reset(dst.acceptsObject(target) ? target : nullptr);
             break;
         }
-        case FieldKind::Asset: dst.assignAsset(dst.ptr, src.readAsset(src.ptr)); break;
+        case FieldKind::Asset:
+            dst.assignAsset(dst.ptr, src.readAsset(src.ptr));
+            break;
         case FieldKind::Struct: {
             CollectVisitor c;
             src.visitStruct(src.ptr, c);
@@ -594,8 +632,8 @@ std::array<std::string, 32>& layerNames() {
     return names;
 }
 std::vector<std::string>& tagList() {
-    static std::vector<std::string> t = {"Untagged", "Respawn", "Finish", "EditorOnly",
-                                         "MainCamera", "Player", "GameController"};
+    static std::vector<std::string> t = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
+                                         "MainCamera", "Player",  "GameController"};
     return t;
 }
 }  // namespace
@@ -614,13 +652,16 @@ std::string layerToName(int layer) {
 }
 void setNames(const std::vector<std::string>& names) {
     auto& n = layerNames();
-    for (int i = 0; i < 32; ++i) n[i] = i < static_cast<int>(names.size()) ? names[i] : std::string{};
+    for (int i = 0; i < 32; ++i)
+        n[i] = i < static_cast<int>(names.size()) ? names[i] : std::string{};
 }
 bool tagDefined(std::string_view tag) {
     auto& t = tagList();
     return std::find(t.begin(), t.end(), tag) != t.end();
 }
-void setTags(const std::vector<std::string>& tags) { tagList() = tags; }
+void setTags(const std::vector<std::string>& tags) {
+    tagList() = tags;
+}
 }  // namespace layers
 
 }  // namespace wf

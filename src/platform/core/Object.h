@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Fields.h"
@@ -194,8 +194,10 @@ private:
 // A class that tags its instances with a kind bit names itself as the KindClass; its
 // subclasses inherit both, so the test below holds for the tagged class only.
 template <typename T>
-concept TaggedKind =
-    requires { typename T::KindClass; } && std::is_same_v<typename T::KindClass, T>;
+concept TaggedKind = requires {
+    typename T::KindClass;
+}
+&&std::is_same_v<typename T::KindClass, T>;
 
 // The component as a T, or null: a bit test for the tagged classes, a dynamic_cast for the rest
 // (their subclasses included: the bit says "a Graphic", not "a Text").
@@ -213,11 +215,13 @@ const T* componentCast(const Component* c) {
 }
 
 // Components declare their registered name with this macro.
-#define WF_COMPONENT(ClassName)                                 \
-public:                                                         \
-    static constexpr const char* kTypeName = #ClassName;        \
-    const char* typeName() const override { return kTypeName; } \
-                                                                \
+#define WF_COMPONENT(ClassName)                          \
+public:                                                  \
+    static constexpr const char* kTypeName = #ClassName; \
+    const char* typeName() const override {              \
+        return kTypeName;                                \
+    }                                                    \
+                                                         \
 private:
 
 // ---- game object -----------------------------------------------------------------------------

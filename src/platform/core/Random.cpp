@@ -10,7 +10,9 @@ std::mt19937_64& engine() {
 }
 }  // namespace
 
-void seed(uint64_t s) { engine().seed(s); }
+void seed(uint64_t s) {
+    engine().seed(s);
+}
 
 int range(int lo, int hi) {
     if (hi <= lo) return lo;
@@ -23,6 +25,8 @@ float range(float lo, float hi) {
     return lo + (hi - lo) * t;
 }
 
-float value() { return range(0.0f, 1.0f); }
+float value() {
+    return range(0.0f, 1.0f);
+}
 
 }  // namespace wf::random

@@ -45,12 +45,18 @@ std::suspend_always Routine::promise_type::await_transform(WaitFor w) {
 
 bool Routine::promise_type::ready() const {
     switch (wait) {
-        case WaitKind::None: return true;
-        case WaitKind::Seconds: return time::time() + 1e-9 >= until;
-        case WaitKind::RealSeconds: return time::unscaledTime() + 1e-9 >= until;
-        case WaitKind::Frame: return time::frameCount() > frame;
-        case WaitKind::Predicate: return !predicate || predicate();
-        case WaitKind::Operation: return !operation || operation->isDone();
+        case WaitKind::None:
+            return true;
+        case WaitKind::Seconds:
+            return time::time() + 1e-9 >= until;
+        case WaitKind::RealSeconds:
+            return time::unscaledTime() + 1e-9 >= until;
+        case WaitKind::Frame:
+            return time::frameCount() > frame;
+        case WaitKind::Predicate:
+            return !predicate || predicate();
+        case WaitKind::Operation:
+            return !operation || operation->isDone();
     }
     return true;
 }

@@ -11,7 +11,9 @@ void Scene::addRoot(GameObject* o) {
     if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
 }
 
-void Scene::removeRoot(GameObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void Scene::removeRoot(GameObject* o) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+}
 
 namespace scenes {
 namespace {
@@ -21,9 +23,15 @@ std::vector<std::string>& list() {
 }
 }  // namespace
 
-void setBuildList(std::vector<std::string> names) { list() = std::move(names); }
-const std::vector<std::string>& buildList() { return list(); }
-int sceneCountInBuildSettings() { return static_cast<int>(list().size()); }
+void setBuildList(std::vector<std::string> names) {
+    list() = std::move(names);
+}
+const std::vector<std::string>& buildList() {
+    return list();
+}
+int sceneCountInBuildSettings() {
+    return static_cast<int>(list().size());
+}
 
 int buildIndexOf(std::string_view name) {
     auto& l = list();
@@ -43,10 +51,16 @@ void registerBuilder(std::string name, SceneBuilder builder) {
     b.emplace_back(std::move(name), std::move(builder));
 }
 
-void clearBuilders() { Engine::get().builders().clear(); }
-void setFileLoader(SceneFileLoader loader) { Engine::get().fileLoader() = std::move(loader); }
+void clearBuilders() {
+    Engine::get().builders().clear();
+}
+void setFileLoader(SceneFileLoader loader) {
+    Engine::get().fileLoader() = std::move(loader);
+}
 
-Scene& activeScene() { return Engine::get().activeScene(); }
+Scene& activeScene() {
+    return Engine::get().activeScene();
+}
 
 namespace {
 bool resolve(int index, std::string& name) {

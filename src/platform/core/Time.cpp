@@ -25,13 +25,27 @@ namespace {
 const auto g_start = std::chrono::steady_clock::now();
 }
 
-float deltaTime() { return detail::state().deltaTime; }
-float unscaledDeltaTime() { return detail::state().unscaledDeltaTime; }
-float fixedDeltaTime() { return detail::state().fixedDeltaTime; }
-double time() { return detail::state().time; }
-double unscaledTime() { return detail::state().unscaledTime; }
-double fixedTime() { return detail::state().fixedTime; }
-float timeScale() { return detail::state().timeScale; }
+float deltaTime() {
+    return detail::state().deltaTime;
+}
+float unscaledDeltaTime() {
+    return detail::state().unscaledDeltaTime;
+}
+float fixedDeltaTime() {
+    return detail::state().fixedDeltaTime;
+}
+double time() {
+    return detail::state().time;
+}
+double unscaledTime() {
+    return detail::state().unscaledTime;
+}
+double fixedTime() {
+    return detail::state().fixedTime;
+}
+float timeScale() {
+    return detail::state().timeScale;
+}
 void setTimeScale(float scale) {
     if (!std::isfinite(scale) || scale < 0.0f) {
         log::error("time: ignored an invalid time scale");
@@ -39,12 +53,20 @@ void setTimeScale(float scale) {
     }
     detail::state().timeScale = scale;
 }
-int64_t frameCount() { return detail::state().frameCount; }
-bool inFixedStep() { return detail::state().inFixedStep; }
+int64_t frameCount() {
+    return detail::state().frameCount;
+}
+bool inFixedStep() {
+    return detail::state().inFixedStep;
+}
 double realtimeSinceStartup() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
 }
-int targetFrameRate() { return detail::state().targetFrameRate; }
-void setTargetFrameRate(int fps) { detail::state().targetFrameRate = fps; }
+int targetFrameRate() {
+    return detail::state().targetFrameRate;
+}
+void setTargetFrameRate(int fps) {
+    detail::state().targetFrameRate = fps;
+}
 
 }  // namespace wf::time

@@ -3,10 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/data/FieldJson.h"
@@ -51,8 +50,12 @@ std::shared_ptr<Asset> loadTypedJson(const std::string& path) {
 }
 }  // namespace
 
-void setRoot(std::string r) { store().root = std::move(r); }
-const std::string& root() { return store().root; }
+void setRoot(std::string r) {
+    store().root = std::move(r);
+}
+const std::string& root() {
+    return store().root;
+}
 
 std::string resourceFile(const std::string& path, const std::string& extension) {
     return (std::filesystem::path(store().root) / "resources" / (path + extension)).string();
@@ -112,8 +115,12 @@ void clear() {
     s.loaders.clear();
 }
 
-void forget(const std::string& path) { store().cache.erase(path); }
+void forget(const std::string& path) {
+    store().cache.erase(path);
+}
 
-void clearCache() { store().cache.clear(); }
+void clearCache() {
+    store().cache.clear();
+}
 
 }  // namespace wf::assets

@@ -75,7 +75,8 @@ Object* pickRefTarget(GameObject* target, bool (*accepts)(Object*), const std::s
     return nullptr;
 }
 
-Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*), const std::string& context) {
+Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*),
+                           const std::string& context) {
     std::string body = ref.substr(std::strlen("template:"));
     std::string type;
     if (auto hash = body.find('#'); hash != std::string::npos) {
@@ -117,29 +118,45 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
     bool ok = true;
     switch (ref.kind) {
         case FieldKind::Bool:
-            if (j.is_boolean()) *static_cast<bool*>(ref.ptr) = j.get<bool>();
-            else if (j.is_number_integer()) *static_cast<bool*>(ref.ptr) = j.get<int>() != 0;
-            else ok = false;
+            if (j.is_boolean())
+                *static_cast<bool*>(ref.ptr) = j.get<bool>();
+            else if (j.is_number_integer())
+                *static_cast<bool*>(ref.ptr) = j.get<int>() != 0;
+            else
+                ok = false;
             break;
         case FieldKind::Int:
-            if (j.is_number_integer()) *static_cast<int*>(ref.ptr) = j.get<int>();
-            else if (j.is_number()) *static_cast<int*>(ref.ptr) = static_cast<int>(j.get<double>());
-            else ok = false;
+            if (j.is_number_integer())
+                *static_cast<int*>(ref.ptr) = j.get<int>();
+            else if (j.is_number())
+                *static_cast<int*>(ref.ptr) = static_cast<int>(j.get<double>());
+            else
+                ok = false;
             break;
-        case FieldKind::Float: ok = readFloat(j, *static_cast<float*>(ref.ptr)); break;
+        case FieldKind::Float:
+            ok = readFloat(j, *static_cast<float*>(ref.ptr));
+            break;
         case FieldKind::String:
-            if (j.is_string()) *static_cast<std::string*>(ref.ptr) = j.get<std::string>();
-            else ok = false;
+            if (j.is_string())
+                *static_cast<std::string*>(ref.ptr) = j.get<std::string>();
+            else
+                ok = false;
             break;
-        case FieldKind::Vec2: ok = readVec(j, &static_cast<Vec2*>(ref.ptr)->x, 2); break;
-        case FieldKind::Vec3: ok = readVec(j, &static_cast<Vec3*>(ref.ptr)->x, 3); break;
+        case FieldKind::Vec2:
+            ok = readVec(j, &static_cast<Vec2*>(ref.ptr)->x, 2);
+            break;
+        case FieldKind::Vec3:
+            ok = readVec(j, &static_cast<Vec3*>(ref.ptr)->x, 3);
+            break;
         case FieldKind::Quat: {
             Vec3 e;
             ok = readVec(j, &e.x, 3);
             if (ok) *static_cast<Quat*>(ref.ptr) = Quat::euler(e);
             break;
         }
-        case FieldKind::Color: ok = readColor(j, *static_cast<Color*>(ref.ptr)); break;
+        case FieldKind::Color:
+            ok = readColor(j, *static_cast<Color*>(ref.ptr));
+            break;
         case FieldKind::Ref: {
             auto* field = static_cast<RefBase*>(ref.ptr);
             if (j.is_null()) {
@@ -156,7 +173,8 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
             } else if (resolver_) {
                 resolver_->resolveLater(field, ref.acceptsObject, text, source_ + ": " + ctx);
             } else {
-                log::error(source_ + ": " + ctx + ": object references need a scene; got '" + text + "'");
+                log::error(source_ + ": " + ctx + ": object references need a scene; got '" + text +
+                           "'");
             }
             break;
         }
@@ -174,7 +192,8 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
                     log::error(source_ + ": " + ctx + ": inline asset needs a known \"type\"");
                     break;
                 }
-                if (j.contains("fields")) applyWith(j["fields"], ctx, [&](FieldVisitor& v) { a->visitFields(v); });
+                if (j.contains("fields"))
+                    applyWith(j["fields"], ctx, [&](FieldVisitor& v) { a->visitFields(v); });
                 if (!ref.assignAsset(ref.ptr, a))
                     log::error(source_ + ": " + ctx + ": inline asset is of another type");
                 break;

@@ -1,10 +1,9 @@
 // Internal: applies JSON values to declared fields.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Object.h"
@@ -22,7 +21,8 @@ public:
 // Picks the object, or the first of its components the field accepts ("#Type" narrows it).
 Object* pickRefTarget(GameObject* target, bool (*accepts)(Object*), const std::string& typeName);
 // "template:Path#Type" resolved now; nullptr (logged) when it cannot be.
-Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*), const std::string& context);
+Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*),
+                           const std::string& context);
 
 class FieldJsonReader {
 public:

@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -24,8 +23,12 @@ std::vector<std::string> strings(const nlohmann::json& j) {
 }
 }  // namespace
 
-const ProjectSettings& project() { return current(); }
-void setProject(ProjectSettings p) { current() = std::move(p); }
+const ProjectSettings& project() {
+    return current();
+}
+void setProject(ProjectSettings p) {
+    current() = std::move(p);
+}
 
 ProjectSettings ProjectSettings::load(const std::string& root) {
     ProjectSettings p;
@@ -52,7 +55,8 @@ ProjectSettings ProjectSettings::load(const std::string& root) {
     if (j.contains("physics") && j["physics"].is_object()) {
         auto& ph = j["physics"];
         if (ph.contains("gravity") && ph["gravity"].is_array() && ph["gravity"].size() == 3)
-            p.gravity = {ph["gravity"][0].get<float>(), ph["gravity"][1].get<float>(), ph["gravity"][2].get<float>()};
+            p.gravity = {ph["gravity"][0].get<float>(), ph["gravity"][1].get<float>(),
+                         ph["gravity"][2].get<float>()};
         if (ph.contains("fixedTimestep") && ph["fixedTimestep"].is_number())
             p.fixedTimestep = ph["fixedTimestep"].get<float>();
         if (ph.contains("ignoredLayerPairs") && ph["ignoredLayerPairs"].is_array()) {

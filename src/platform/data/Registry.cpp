@@ -12,7 +12,9 @@ std::map<std::string, Factory>& table() {
 }
 }  // namespace
 
-void add(const char* typeName, Factory factory) { table()[typeName] = std::move(factory); }
+void add(const char* typeName, Factory factory) {
+    table()[typeName] = std::move(factory);
+}
 
 std::unique_ptr<Component> create(const std::string& typeName) {
     auto it = table().find(typeName);
@@ -20,7 +22,9 @@ std::unique_ptr<Component> create(const std::string& typeName) {
     return it->second();
 }
 
-bool has(const std::string& typeName) { return table().count(typeName) > 0; }
+bool has(const std::string& typeName) {
+    return table().count(typeName) > 0;
+}
 
 std::vector<std::string> names() {
     std::vector<std::string> n;

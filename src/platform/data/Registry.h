@@ -30,7 +30,8 @@ using Method = std::function<void(Component& target, const std::string& argument
 void addMethod(const std::string& typeName, const std::string& methodName, Method method);
 template <typename T>
 void addMethod(const std::string& methodName, void (T::*fn)()) {
-    addMethod(T::kTypeName, methodName, [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); });
+    addMethod(T::kTypeName, methodName,
+              [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); });
 }
 template <typename T>
 void addMethod(const std::string& methodName, void (T::*fn)(int)) {
@@ -40,8 +41,9 @@ void addMethod(const std::string& methodName, void (T::*fn)(int)) {
 }
 template <typename T>
 void addMethod(const std::string& methodName, void (T::*fn)(bool)) {
-    addMethod(T::kTypeName, methodName,
-              [fn](Component& c, const std::string& a) { (static_cast<T&>(c).*fn)(a == "true" || a == "1"); });
+    addMethod(T::kTypeName, methodName, [fn](Component& c, const std::string& a) {
+        (static_cast<T&>(c).*fn)(a == "true" || a == "1");
+    });
 }
 // Calls a registered method on the first component of that type on `target`; false (and an
 // error line) when there is no such component or method.

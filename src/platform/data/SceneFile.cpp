@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -26,11 +25,14 @@ std::optional<std::string> readFile(const std::string& file) {
     return ss.str();
 }
 
-Transform* findBelow(Transform& from, std::string_view path) { return from.find(path); }
+Transform* findBelow(Transform& from, std::string_view path) {
+    return from.find(path);
+}
 
 class FileBuild : public RefResolver {
 public:
-    FileBuild(Scene& scene, std::string source) : scene_(scene), source_(std::move(source)), reader_(source_, this) {}
+    FileBuild(Scene& scene, std::string source)
+        : scene_(scene), source_(std::move(source)), reader_(source_, this) {}
 
     void resolveLater(RefBase* field, bool (*accepts)(Object*), std::string ref,
                       std::string context) override {
@@ -52,7 +54,8 @@ public:
                 if (!parent && g->scene() != &scene_) Engine::get().moveToScene(g, &scene_);
                 if (o.contains("name")) g->setName(name);
             } else {
-                log::error(source_ + ": " + name + ": template '" + tpath + "' not found; an empty object stands in");
+                log::error(source_ + ": " + name + ": template '" + tpath +
+                           "' not found; an empty object stands in");
             }
         }
         if (!g) g = GameObject::createIn(scene_, name, parent);
@@ -63,8 +66,11 @@ public:
                 g->setLayer(l.get<int>());
             } else if (l.is_string()) {
                 int idx = layers::nameToLayer(l.get<std::string>());
-                if (idx < 0) log::error(source_ + ": " + name + ": unknown layer '" + l.get<std::string>() + "'");
-                else g->setLayer(idx);
+                if (idx < 0)
+                    log::error(source_ + ": " + name + ": unknown layer '" + l.get<std::string>() +
+                               "'");
+                else
+                    g->setLayer(idx);
             }
         }
         Transform& t = g->transform();
@@ -150,7 +156,8 @@ private:
             }
             comp = g.addComponent(std::move(made));
         }
-        if (c.contains("enabled") && c["enabled"].is_boolean()) comp->setEnabled(c["enabled"].get<bool>());
+        if (c.contains("enabled") && c["enabled"].is_boolean())
+            comp->setEnabled(c["enabled"].get<bool>());
         if (c.contains("fields")) reader_.apply(c["fields"], *comp);
     }
 
@@ -164,7 +171,8 @@ private:
         }
         if (path[0] == '/') path.erase(0, 1);
         std::string first = path.substr(0, path.find('/'));
-        std::string rest = path.find('/') == std::string::npos ? "" : path.substr(path.find('/') + 1);
+        std::string rest =
+            path.find('/') == std::string::npos ? "" : path.substr(path.find('/') + 1);
         auto tryRoots = [&](const std::vector<GameObject*>& rs) -> GameObject* {
             for (GameObject* r : rs) {
                 if (r->isDestroyed() || r->name() != first) continue;
@@ -195,7 +203,8 @@ TemplateCache& templates() {
 
 }  // namespace
 
-std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene, const std::string& source) {
+std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene,
+                                       const std::string& source) {
     std::vector<GameObject*> roots;
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -237,7 +246,8 @@ bool loadSceneByName(Scene& scene, std::string_view name) {
         log::error("scenes: refused scene name " + std::string(name));
         return false;
     }
-    auto file = (std::filesystem::path(assets::root()) / "scenes" / (std::string(name) + ".json")).string();
+    auto file =
+        (std::filesystem::path(assets::root()) / "scenes" / (std::string(name) + ".json")).string();
     return buildFromFile(file, scene);
 }
 
@@ -265,7 +275,9 @@ GameObject* templateObject(const std::string& path) {
     return roots.front();
 }
 
-void clearTemplates() { templates().byPath.clear(); }
+void clearTemplates() {
+    templates().byPath.clear();
+}
 
 bool applyFieldsJson(std::string_view text, Component& target) {
     json j = json::parse(text, nullptr, false);

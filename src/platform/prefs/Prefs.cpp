@@ -50,15 +50,17 @@ bool exec(sqlite3* db, const char* sql) {
 bool tryOpen(Store& s, const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        log::error("prefs: cannot open " + path + ": " + (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
+        log::error("prefs: cannot open " + path + ": " +
+                   (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
         finalizeAll(s);
         return false;
     }
     sqlite3_busy_timeout(s.db, 2000);
     sqlite3_stmt* check = nullptr;
-    bool healthy = sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-                   sqlite3_step(check) == SQLITE_ROW &&
-                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool healthy =
+        sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW &&
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!healthy) {
         log::error("prefs: " + path + " is corrupt: " + sqlite3_errmsg(s.db));
@@ -66,13 +68,15 @@ bool tryOpen(Store& s, const std::string& path) {
         return false;
     }
     if (!exec(s.db, "PRAGMA journal_mode=WAL") || !exec(s.db, "PRAGMA synchronous=FULL") ||
-        !exec(s.db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
-                    "kind INTEGER NOT NULL, value)")) {
+        !exec(s.db,
+              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
+              "kind INTEGER NOT NULL, value)")) {
         finalizeAll(s);
         return false;
     }
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &all, nullptr) !=
+        SQLITE_OK) {
         log::error(std::string("prefs: cannot read the store: ") + sqlite3_errmsg(s.db));
         finalizeAll(s);
         return false;
@@ -83,14 +87,19 @@ bool tryOpen(Store& s, const std::string& path) {
         if (!k) continue;
         std::string key(reinterpret_cast<const char*>(k));
         switch (sqlite3_column_int(all, 1)) {
-            case kInt: s.cache[key] = static_cast<int>(sqlite3_column_int64(all, 2)); break;
-            case kFloat: s.cache[key] = static_cast<float>(sqlite3_column_double(all, 2)); break;
+            case kInt:
+                s.cache[key] = static_cast<int>(sqlite3_column_int64(all, 2));
+                break;
+            case kFloat:
+                s.cache[key] = static_cast<float>(sqlite3_column_double(all, 2));
+                break;
             case kString: {
                 const unsigned char* t = sqlite3_column_text(all, 2);
                 s.cache[key] = std::string(t ? reinterpret_cast<const char*>(t) : "");
                 break;
             }
-            default: break;  // unknown kinds from a newer build are left alone
+            default:
+                break;  // unknown kinds from a newer build are left alone
         }
     }
     sqlite3_finalize(all);
@@ -100,10 +109,12 @@ bool tryOpen(Store& s, const std::string& path) {
         finalizeAll(s);
         return false;
     }
-    if (sqlite3_prepare_v2(s.db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                                 "ON CONFLICT(key) DO UPDATE SET kind = ?2, value = ?3",
+    if (sqlite3_prepare_v2(s.db,
+                           "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                           "ON CONFLICT(key) DO UPDATE SET kind = ?2, value = ?3",
                            -1, &s.upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &s.remove, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &s.remove, nullptr) !=
+            SQLITE_OK) {
         log::error(std::string("prefs: cannot prepare statements: ") + sqlite3_errmsg(s.db));
         finalizeAll(s);
         return false;
@@ -125,7 +136,8 @@ void moveAside(const std::string& path) {
             log::error("prefs: cannot move " + from + " aside: " + ec.message());
             std::filesystem::remove(from, ec);
         } else {
-            log::error("prefs: moved the unusable store to " + to + "; starting with an empty store");
+            log::error("prefs: moved the unusable store to " + to +
+                       "; starting with an empty store");
         }
     }
 }
@@ -136,8 +148,10 @@ void persist(std::string_view key, int kind, const Value& v) {
     sqlite3_reset(s.upsert);
     sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(s.upsert, 2, kind);
-    if (kind == kInt) sqlite3_bind_int64(s.upsert, 3, std::get<int>(v));
-    else if (kind == kFloat) sqlite3_bind_double(s.upsert, 3, std::get<float>(v));
+    if (kind == kInt)
+        sqlite3_bind_int64(s.upsert, 3, std::get<int>(v));
+    else if (kind == kFloat)
+        sqlite3_bind_double(s.upsert, 3, std::get<float>(v));
     else {
         const std::string& t = std::get<std::string>(v);
         sqlite3_bind_text(s.upsert, 3, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
@@ -183,8 +197,12 @@ void close() {
     s.path.clear();
 }
 
-bool isOpen() { return store().db != nullptr; }
-std::string databasePath() { return store().db ? store().path : std::string(); }
+bool isOpen() {
+    return store().db != nullptr;
+}
+std::string databasePath() {
+    return store().db ? store().path : std::string();
+}
 
 int getInt(std::string_view key, int d) {
     auto& c = store().cache;
@@ -210,11 +228,19 @@ std::string getString(std::string_view key, std::string_view d) {
     return std::string(d);
 }
 
-void setInt(std::string_view key, int value) { setValue(key, kInt, value); }
-void setFloat(std::string_view key, float value) { setValue(key, kFloat, value); }
-void setString(std::string_view key, std::string_view value) { setValue(key, kString, std::string(value)); }
+void setInt(std::string_view key, int value) {
+    setValue(key, kInt, value);
+}
+void setFloat(std::string_view key, float value) {
+    setValue(key, kFloat, value);
+}
+void setString(std::string_view key, std::string_view value) {
+    setValue(key, kString, std::string(value));
+}
 
-bool hasKey(std::string_view key) { return store().cache.find(key) != store().cache.end(); }
+bool hasKey(std::string_view key) {
+    return store().cache.find(key) != store().cache.end();
+}
 
 void deleteKey(std::string_view key) {
     Store& s = store();

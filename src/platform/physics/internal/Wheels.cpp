@@ -127,8 +127,8 @@ void World::runWheel(WheelRec& w, float dt) {
         float mN = denomN > 0.0f ? 1.0f / (denomN * static_cast<float>(shared)) : 0.0f;
         float sprungWeight =
             b.comp->mass() / static_cast<float>(shared) * std::max(0.0f, -dot(gravity, up));
-        float spring = std::max(
-            0.0f, sprungWeight + finiteOr(sp.spring, 0.0f) * (compression - target));
+        float spring =
+            std::max(0.0f, sprungWeight + finiteOr(sp.spring, 0.0f) * (compression - target));
         // The damper never does more in a step than stop the approach or the parting.
         float damperForce = -std::max(finiteOr(sp.damper, 0.0f), 0.0f) * vN;
         float damperCap = std::fabs(vN) * mN / dt;

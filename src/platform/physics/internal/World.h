@@ -197,7 +197,7 @@ struct World {
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<WheelRec>> wheels;
     std::vector<std::unique_ptr<JointRec>> joints;
-    std::vector<BodyRec*> order;  // bodies parents first, for writing poses back
+    std::vector<BodyRec*> order;        // bodies parents first, for writing poses back
     std::vector<BodyRec*> nestedOrder;  // the nested ones among them, in the same order
     std::vector<BodyRec*> written;
     std::vector<BodyRec*> untouched;  // simulated bodies the game has not moved since the last sync
