@@ -21,27 +21,43 @@ void Checkrotation::visitFields(FieldVisitor& v) {
 }
 
 void Checkrotation::fixedUpdate() {
-    Measure(transform().eulerAngles());
+    Measure(transform().rotation());
 }
 
 namespace {
-// Only rotation that lowers the reported angle counts. A step of exactly half a turn is the
-// decomposition switching branches as the pitch passes the vertical (roll and yaw jump by 180),
-// not a turn, so it wraps to -180 and counts nothing.
-float loweringDelta(float& current, float angle) {
-    float d = current - angle;
-    current = angle;
+constexpr float kRadToDeg = 57.29577951308232f;
+// Float noise in the accumulated turn; a whole turn short by less than this still counts.
+constexpr float kTurnSlack = 0.05f;
+
+// Signed angle of the twist of `step` about one of its own axes, given the step's component
+// along that axis. Wrapped into -180..180 (exactly half a turn becomes -180): a step cannot
+// tell a half turn one way from the other.
+float twistDegrees(float axisComponent, float w) {
+    float d = 2.0f * std::atan2(axisComponent, w) * kRadToDeg;
     if (d < -180.0f) d += 360.0f;
     if (d >= 180.0f) d -= 360.0f;
-    return d < 0.0f ? 0.0f : d;
+    return d;
+}
+
+int wholeTurns(float windup) {
+    return static_cast<int>(std::floor((std::fabs(windup) + kTurnSlack) / 360.0f));
 }
 }  // namespace
 
-void Checkrotation::Measure(Vec3 e) {
-    auto count = [this](float& current, float& delta, float& windup, float angle, int perFlip) {
-        delta = loweringDelta(current, angle);
-        windup += delta;
-        flips = static_cast<int>(std::floor(windup / 180.0f));
+void Checkrotation::Measure(Quat rotation) {
+    rotation = rotation.normalized();
+    const Vec3 e = rotation.eulerAngles();
+    currentRotation = e.x;
+    currentRotationz = e.z;
+    // The first step only takes the starting pose.
+    const Quat step = measured_ ? previous_.inverse() * rotation : Quat::identity();
+    previous_ = rotation;
+    measured_ = true;
+
+    auto count = [this](float& delta, float& windup, float turn, int perFlip) {
+        delta = turn;
+        windup += turn;
+        flips = wholeTurns(windup);
         if (fliptest <= static_cast<float>(flips)) {
             fliptest += 1.0f;
             if (fliptest > 1.0f) {
@@ -51,8 +67,8 @@ void Checkrotation::Measure(Vec3 e) {
             }
         }
     };
-    count(currentRotation, deltaRotation, WindupRotation, e.x, 1000);
-    count(currentRotationz, deltaRotationz, WindupRotationz, e.z, 100);
+    count(deltaRotation, WindupRotation, twistDegrees(step.x, step.w), 1000);
+    count(deltaRotationz, WindupRotationz, twistDegrees(step.z, step.w), 100);
 }
 
 }  // namespace wf
