@@ -181,14 +181,7 @@ void AdController::RequestAdmobInterstitial() {
         Request_NextPossible_InterstitialAd();
         return;
     }
-    if (AdmobInterstitialAd) {
-        if (AdmobInterstitialAd.get() == interstitialOnScreen_) {
-            retiredInterstitial_ = std::move(AdmobInterstitialAd);
-        } else {
-            AdmobInterstitialAd->destroy();
-            AdmobInterstitialAd.reset();
-        }
-    }
+    ReleaseInterstitial();
     IsInterstitialAdRequested = true;
     CurrentInterstitialAdType_Request = AdType::Admob;
     ++RequestInterstitialLoopCheckCount;
@@ -206,8 +199,7 @@ void AdController::RequestAdmobInterstitial() {
 void AdController::OnInterstitialLoaded(std::unique_ptr<net1::InterstitialAd> ad,
                                         std::optional<net1::AdError> error) {
     if (ad && !error) {
-        if (AdmobInterstitialAd && AdmobInterstitialAd.get() != interstitialOnScreen_)
-            AdmobInterstitialAd->destroy();
+        ReleaseInterstitial();
         AdmobInterstitialAd = std::move(ad);
         RegisterEventHandlers(*AdmobInterstitialAd);
         wf::log::info("IIIIIIIII interstitial loaded: " + AdmobInterstitialAd->responseInfo());
@@ -229,11 +221,10 @@ void AdController::RegisterEventHandlers(net1::InterstitialAd& ad) {
     });
     ad.onAdImpressionRecorded.subscribe(this, [] { LogEvent("Admob_INT_ImpressionSuccuss"); });
     ad.onAdClicked.subscribe(this, [] { wf::log::info("IIIIIIIII interstitial clicked"); });
-    ad.onAdFullScreenContentOpened.subscribe(this, [this, which] {
-        interstitialOnScreen_ = which;
-        wf::log::info("IIIIIIIII interstitial opened");
-    });
+    ad.onAdFullScreenContentOpened.subscribe(
+        this, [] { wf::log::info("IIIIIIIII interstitial opened"); });
     ad.onAdFullScreenContentClosed.subscribe(this, [this, which] {
+        wf::log::info("IIIIIIIII interstitial closed");
         if (interstitialOnScreen_ == which) interstitialOnScreen_ = nullptr;
         if (retiredInterstitial_ && retiredInterstitial_.get() == which) {
             retiredInterstitial_.reset();
@@ -246,6 +237,8 @@ void AdController::RegisterEventHandlers(net1::InterstitialAd& ad) {
     });
     ad.onAdFullScreenContentFailed.subscribe(this, [this, which](net1::AdError e) {
         if (interstitialOnScreen_ == which) interstitialOnScreen_ = nullptr;
+        if (retiredInterstitial_ && retiredInterstitial_.get() == which)
+            retiredInterstitial_.reset();
         IsInterstitialAdRequested = false;
         wf::log::error("IIIIIIIII interstitial failed to open: " + e.toString());
         LogEvent("Admob_INT_FailedToOpen");
@@ -286,10 +279,30 @@ bool AdController::IsIronSourceInterstitialAdAvailable() const {
     return net2::Agent::isInterstitialReady();
 }
 
+// The ad is on screen from the show call on: its opened event only comes a frame later, and a
+// preload made in between (the play button shows, the in-game page preloads) must not destroy
+// it, or its impression and close never arrive.
+void AdController::ShowInterstitialObject() {
+    interstitialOnScreen_ = AdmobInterstitialAd.get();
+    AdmobInterstitialAd->show();
+}
+
+// Makes room for a new network 1 interstitial: the old one is destroyed, or kept aside until it
+// closes when it is on screen.
+void AdController::ReleaseInterstitial() {
+    if (!AdmobInterstitialAd) return;
+    if (AdmobInterstitialAd.get() == interstitialOnScreen_) {
+        retiredInterstitial_ = std::move(AdmobInterstitialAd);
+        return;
+    }
+    AdmobInterstitialAd->destroy();
+    AdmobInterstitialAd.reset();
+}
+
 void AdController::ShowAdmobInterstitial() {
     if (IsAdmoInterstitalAvailable()) {
         IsInterstitialAdRequested = false;
-        AdmobInterstitialAd->show();
+        ShowInterstitialObject();
         LogEvent("Admob_INT_ShowCall");
     } else {
         Show_NextPossible_InterstitialAd();
@@ -310,7 +323,7 @@ void AdController::Show_NextPossible_InterstitialAd() {
     for (AdType t : Interstital_Pref_Order) {
         if (t == AdType::Admob && IsAdmoInterstitalAvailable()) {
             IsInterstitialAdRequested = false;
-            AdmobInterstitialAd->show();
+            ShowInterstitialObject();
             LogEvent("Admob_INT_ShowCallPossible");
             return;
         }
@@ -334,14 +347,7 @@ void AdController::RequestAdmobRewardedAd() {
         Request_NextPossible_RewardedAd();
         return;
     }
-    if (AdmobRewardedAd) {
-        if (AdmobRewardedAd.get() == rewardedOnScreen_) {
-            retiredRewarded_ = std::move(AdmobRewardedAd);
-        } else {
-            AdmobRewardedAd->destroy();
-            AdmobRewardedAd.reset();
-        }
-    }
+    ReleaseRewarded();
     if (AdBreakMode()) OpenAdBreakPopup();
     IsRewardAdRequested = true;
     CurrentRewardAdType_Request = AdType::Admob;
@@ -360,8 +366,7 @@ void AdController::RequestAdmobRewardedAd() {
 void AdController::OnRewardedLoaded(std::unique_ptr<net1::RewardedAd> ad,
                                     std::optional<net1::AdError> error) {
     if (ad && !error) {
-        if (AdmobRewardedAd && AdmobRewardedAd.get() != rewardedOnScreen_)
-            AdmobRewardedAd->destroy();
+        ReleaseRewarded();
         AdmobRewardedAd = std::move(ad);
         RegisterEventHandlers(*AdmobRewardedAd);
         wf::log::info("RRRRRRRR rewarded loaded: " + AdmobRewardedAd->responseInfo());
@@ -384,10 +389,7 @@ void AdController::RegisterEventHandlers(net1::RewardedAd& ad) {
     });
     ad.onAdImpressionRecorded.subscribe(this, [] { LogEvent("Admob_RWD_ImpressionSuccuss"); });
     ad.onAdClicked.subscribe(this, [] { wf::log::info("RRRRRRRR rewarded clicked"); });
-    ad.onAdFullScreenContentOpened.subscribe(this, [this, which] {
-        rewardedOnScreen_ = which;
-        wf::time::setTimeScale(0);
-    });
+    ad.onAdFullScreenContentOpened.subscribe(this, [] { wf::time::setTimeScale(0); });
     ad.onAdFullScreenContentClosed.subscribe(this, [this, which] {
         if (rewardedOnScreen_ == which) rewardedOnScreen_ = nullptr;
         wf::time::setTimeScale(1);
@@ -402,6 +404,7 @@ void AdController::RegisterEventHandlers(net1::RewardedAd& ad) {
     });
     ad.onAdFullScreenContentFailed.subscribe(this, [this, which](net1::AdError e) {
         if (rewardedOnScreen_ == which) rewardedOnScreen_ = nullptr;
+        if (retiredRewarded_ && retiredRewarded_.get() == which) retiredRewarded_.reset();
         wf::log::error("RRRRRRRR rewarded video failed to show: " + e.toString());
         LogEvent("Admob_RWD_FailedToShow");
         Show_NextPossible_RewardAd();
@@ -445,15 +448,31 @@ bool AdController::IsIronSourceRewardedVideoAvailable() const {
     return net2::Agent::isRewardedVideoAvailable();
 }
 
+// As for interstitials: on screen from the show call, so the next preload keeps it.
+void AdController::ShowRewardedObject() {
+    rewardedOnScreen_ = AdmobRewardedAd.get();
+    wf::Ref<AdController> self(this);
+    AdmobRewardedAd->show([self](const net1::Reward&) {
+        if (self) self->IsVideoRewarded = true;
+    });
+}
+
+void AdController::ReleaseRewarded() {
+    if (!AdmobRewardedAd) return;
+    if (AdmobRewardedAd.get() == rewardedOnScreen_) {
+        retiredRewarded_ = std::move(AdmobRewardedAd);
+        return;
+    }
+    AdmobRewardedAd->destroy();
+    AdmobRewardedAd.reset();
+}
+
 void AdController::ShowAdmobRewardedAd() {
     if (AdmobRewardedAd && AdmobRewardedAd->canShowAd()) {
         IsVideoRewarded = false;
         IsRewardAdRequested = false;
         LogEvent("Admob_RWD_ShowCall");
-        wf::Ref<AdController> self(this);
-        AdmobRewardedAd->show([self](const net1::Reward&) {
-            if (self) self->IsVideoRewarded = true;
-        });
+        ShowRewardedObject();
     } else {
         IsRewardAdRequested = false;
         Show_NextPossible_RewardAd();
@@ -474,10 +493,7 @@ void AdController::Show_NextPossible_RewardAd() {
     for (AdType t : Rewarded_Pref_Order) {
         if (t == AdType::Admob && AdmobRewardedAd && AdmobRewardedAd->canShowAd()) {
             IsVideoRewarded = false;
-            wf::Ref<AdController> self(this);
-            AdmobRewardedAd->show([self](const net1::Reward&) {
-                if (self) self->IsVideoRewarded = true;
-            });
+            ShowRewardedObject();
             return;
         }
         if (t == AdType::IronSource && IsIronSourceRewardedVideoAvailable()) {

@@ -124,6 +124,10 @@ public:
 private:
     bool IsIronSourceInterstitialAdAvailable() const;
     void SetRewardRequest();
+    void ShowInterstitialObject();
+    void ShowRewardedObject();
+    void ReleaseInterstitial();
+    void ReleaseRewarded();
     void RegisterEventHandlers(wf::services::net1::InterstitialAd& ad);
     void RegisterEventHandlers(wf::services::net1::RewardedAd& ad);
     void ListenToBanerAdEvents();
@@ -144,8 +148,8 @@ private:
 
     wf::services::net1::AppOpenAdManager appOpen_;
     std::unique_ptr<wf::services::AdServices> ownServices_;
-    // A network 1 ad that a new request replaced while it was on screen: kept until it closes,
-    // so its close still reaches this component.
+    // A network 1 ad that a new request replaced while it was on screen (from its show call
+    // on): kept until it closes or fails to open, so that event still reaches this component.
     std::unique_ptr<wf::services::net1::InterstitialAd> retiredInterstitial_;
     std::unique_ptr<wf::services::net1::RewardedAd> retiredRewarded_;
     const void* interstitialOnScreen_ = nullptr;

@@ -255,3 +255,47 @@ TEST_F(AdLayer, BannerShowsHidesAndReloadsByTheRules) {
     EXPECT_EQ(ac->RequestBannerLoopCheckCount, 2);
     EXPECT_FALSE(ac->IsBannerAdRequested);
 }
+
+// The play button shows an interstitial and the in-game page preloads the next one in the same
+// frame; a page change right after a video's show preloads the next video the same way. The ad
+// on screen must survive that preload: its impression, its close and (for a video) the reward
+// still reach the controller and the game.
+TEST_F(AdLayer, AnAdShownInTheFrameOfTheNextPreloadKeepsItsEvents) {
+    startLayer();
+    cfg().AdDelay = 0;
+    cfg().IsAdsOn = 1;
+    cfg().RotationAdsList = {1};
+    cfg().RotationVideoAdsList = {1};
+    am->SetInitialAdIndex();
+
+    am->RequestAd();
+    h.seconds(1.2);
+    ASSERT_TRUE(ac->IsAdmoInterstitalAvailable());
+    am->ShowAd();
+    am->RunActions(AdManager::PageType::InGame, 1, 0);
+    EXPECT_EQ(loads(AdNetwork::Network1, AdFormat::Interstitial), 2) << "the preload went out";
+    h.frames(1);
+    ASSERT_TRUE(ads->openAd().open);
+    EXPECT_EQ(count("Admob_INT_ShowCall"), 1);
+    EXPECT_EQ(count("Admob_INT_ImpressionSuccuss"), 1);
+    ads->pressClose();
+    EXPECT_TRUE(h.log().containsInfo("interstitial closed"));
+    h.seconds(1.2);
+    EXPECT_TRUE(ac->IsAdmoInterstitalAvailable()) << "the preloaded one waits for the next show";
+
+    am->RequestRewardVideo();
+    h.seconds(1.2);
+    ASSERT_TRUE(ac->AdmobRewardedAd && ac->AdmobRewardedAd->canShowAd());
+    std::vector<bool> results;
+    am->ShowRewardVideoWithCallback([&](bool r) { results.push_back(r); });
+    am->RequestRewardVideo();
+    h.frames(1);
+    ASSERT_TRUE(ads->openAd().open);
+    EXPECT_FLOAT_EQ(time::timeScale(), 0.0f);
+    EXPECT_EQ(count("Admob_RWD_ImpressionSuccuss"), 1);
+    ads->closeOpenAd(true);
+    EXPECT_FLOAT_EQ(time::timeScale(), 1.0f);
+    h.frames(1);
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(count("Admob_RWD_Rewarded"), 1);
+}
