@@ -40,6 +40,19 @@ TEST(Scoring, SpinMultiplierBorders) {
     for (auto [angle, m] : cases) EXPECT_EQ(C_GameManager::SpinMultiplier(angle), m) << angle;
 }
 
+// The pin's angle comes back from its rotation a float step off what was set (25 reads
+// 24.999998): the borders must still land where the table puts them.
+TEST_F(FlowTest, FreeCoinsReadsThePinAtItsBordersAsSet) {
+    loadTheme(1);
+    const std::pair<float, int> cases[] = {{25, 3}, {-25, 4}, {60, 6},    {-60, 5},
+                                           {90, 2}, {0, 4},   {24.9f, 4}, {-60.1f, 6}};
+    for (auto [angle, m] : cases) {
+        level.pin->transform().setEulerAngles(Vec3(0, 0, angle));
+        gm().Freecoinsclicked();
+        EXPECT_EQ(gm().multiplier, m) << angle;
+    }
+}
+
 TEST_F(FlowTest, WorkedExampleShowsTheRunningScoreAndPaysTheFinalOneOnce) {
     loadTheme(1);
     prefs::setInt("_BonusLevel", 50);

@@ -36,6 +36,14 @@ void trigger(const Ref<GameObject>& panel, const char* name) {
     if (!panel) return;
     if (auto* a = panel->getComponent<render::Animator>()) a->setTrigger(name);
 }
+
+// The pin's signed angle about the world z axis. Read back from a rotation, an angle set on a
+// border comes out a float step off (25 reads 24.999998) and would fall into the wrong field;
+// rounding to a thousandth of a degree puts it back, far finer than a player can stop the pin.
+float pinAngle(const Transform& pin) {
+    const float a = wrapAngle180(pin.eulerAngles().z);
+    return std::round(a * 1000.0f) / 1000.0f;
+}
 }  // namespace
 
 void C_GameManager::visitFields(FieldVisitor& v) {
@@ -519,7 +527,7 @@ void C_GameManager::Freecoinsclicked() {
     float angle = 0;
     if (Pinanimator) {
         Pinanimator->setEnabled(false);
-        angle = wrapAngle180(Pinanimator->transform().eulerAngles().z);
+        angle = pinAngle(Pinanimator->transform());
     }
     multiplier = SpinMultiplier(angle);
     Ref<C_GameManager> self(this);
