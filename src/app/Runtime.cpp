@@ -9,6 +9,7 @@
 #include "app/Autoplay.h"
 #include "game/data/GameData.h"
 #include "game/flow/FlowComponents.h"
+#include "game/props/PropComponents.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
@@ -44,6 +45,7 @@ void registerEverything() {
     registerSoundComponents();
     registerVehicleComponents();
     registerFlowComponents();
+    registerPropComponents();
     ads::registerRemoteConfigTypes();
     registerAdComponents();
 }
