@@ -11,6 +11,11 @@
 #pragma GCC diagnostic pop
 
 namespace wf::test {
+namespace {
+void appendTo(void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size);
+}
+}  // namespace
 
 std::string makePng(int w, int h) {
     std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
@@ -23,11 +28,32 @@ std::string makePng(int w, int h) {
             p[3] = 255;
         }
     std::string out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size);
-        },
-        &out, w, h, 4, px.data(), w * 4);
+    stbi_write_png_to_func(appendTo, &out, w, h, 4, px.data(), w * 4);
+    return out;
+}
+
+std::string makeFlatPng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+        px[i + 3] = a;
+    }
+    std::string out;
+    stbi_write_png_to_func(appendTo, &out, w, h, 4, px.data(), w * 4);
+    return out;
+}
+
+std::string makeFlatJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+    }
+    std::string out;
+    stbi_write_jpg_to_func(appendTo, &out, w, h, 3, px.data(), 90);
     return out;
 }
 
