@@ -1,9 +1,7 @@
 #include "ads/AdController.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "ads/AdBreakPopHandler.h"
 #include "ads/AdManager.h"
@@ -11,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/data/LocalFile.h"
 #include "platform/services/AdServices.h"
 
 namespace net1 = wf::services::net1;
@@ -792,15 +791,13 @@ std::string AdController::UnitSettings::defaultFile() {
 
 AdController::UnitSettings AdController::UnitSettings::load(const std::string& file) {
     UnitSettings s;
-    std::ifstream in(file);
-    if (!in) {
-        wf::log::error("AdController: cannot read the ad unit settings " + file +
+    wf::files::ReadResult r = wf::files::read(file, wf::files::kDataFile);
+    if (!r) {
+        wf::log::error("AdController: cannot read the ad unit settings: " + r.error +
                        "; ad units are empty and their loads fail");
         return s;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(r.bytes, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         wf::log::error("AdController: " + file + " is not a JSON object; ad units are empty");
         return s;

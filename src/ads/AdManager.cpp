@@ -3,9 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "ads/AdController.h"
 #include "platform/core/Engine.h"
@@ -13,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
+#include "platform/data/LocalFile.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Host.h"
@@ -250,15 +249,13 @@ std::string AdManager::RemoteSettings::defaultFile() {
 
 AdManager::RemoteSettings AdManager::RemoteSettings::load(const std::string& file) {
     RemoteSettings s;
-    std::ifstream in(file);
-    if (!in) {
-        wf::log::error("AdManager: cannot read the remote document settings " + file +
+    wf::files::ReadResult r = wf::files::read(file, wf::files::kDataFile);
+    if (!r) {
+        wf::log::error("AdManager: cannot read the remote document settings: " + r.error +
                        "; remote configuration will not load");
         return s;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    nlohmann::json doc = nlohmann::json::parse(r.bytes, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         wf::log::error("AdManager: " + file +
                        " is not a JSON object; remote configuration "

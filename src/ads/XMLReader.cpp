@@ -1,18 +1,17 @@
 #include "ads/XMLReader.h"
 
 #include <climits>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/data/LocalFile.h"
 #include "platform/data/Project.h"
 #include "platform/data/Registry.h"
 #include "platform/net/HttpClient.h"
@@ -675,14 +674,12 @@ std::string dumpAdConfigJson() {
 }
 
 int checkConfigFile(const std::string& path, std::ostream& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out << "cannot read " << path << "\n";
+    wf::files::ReadResult file = wf::files::read(path, wf::files::kConfigDocument);
+    if (!file) {
+        out << file.error << "\n";
         return 1;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    net::XmlDocument doc = net::XmlDocument::parse(ss.str());
+    net::XmlDocument doc = net::XmlDocument::parse(file.bytes);
     if (!doc.ok()) out << "exception ex=" << doc.errorText() << "\n";
     XmlElement main = doc.child("GameData");
 

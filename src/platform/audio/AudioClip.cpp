@@ -11,6 +11,7 @@
 #include "platform/audio/GameSounds.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "platform/data/LocalFile.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -175,16 +176,15 @@ std::shared_ptr<AudioClip> AudioClip::decode(std::string name, const uint8_t* da
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log::error("audio: cannot open " + file);
+    files::ReadResult r = files::read(file, files::kSoundFile);
+    if (!r) {
+        log::error("audio: " + r.error);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
     std::string stem = std::filesystem::path(file).stem().string();
     std::string err;
-    auto clip = decode(stem, bytes.data(), bytes.size(), &err);
+    auto clip =
+        decode(stem, reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size(), &err);
     if (!clip) log::error("audio: " + file + ": " + err);
     return clip;
 }

@@ -1,14 +1,12 @@
 #include "platform/data/Assets.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/data/FieldJson.h"
+#include "platform/data/JsonFile.h"
 
 namespace wf::assets {
 namespace {
@@ -28,23 +26,21 @@ std::shared_ptr<Asset> loadTypedJson(const std::string& path) {
     std::string file = resourceFile(path, ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        log::error("assets: " + file + " is not a valid JSON object");
+    std::optional<jsonfile::Json> doc = jsonfile::load(file, files::kDataFile);
+    if (!doc) return nullptr;
+    if (!doc->is_object()) {
+        log::error("assets: " + file + " is not a JSON object");
         return nullptr;
     }
-    if (!doc.contains("type") || !doc["type"].is_string()) return nullptr;  // a module's file
-    std::string type = doc["type"].get<std::string>();
-    auto it = store().types.find(type);
+    auto t = doc->find("type");
+    if (t == doc->end() || !t->is_string()) return nullptr;  // a module's file
+    auto it = store().types.find(t->get<std::string>());
     if (it == store().types.end()) return nullptr;  // maybe a module loader knows it
     std::shared_ptr<Asset> a = it->second();
     a->setAssetPath(path);
-    if (doc.contains("fields")) {
+    if (auto f = doc->find("fields"); f != doc->end()) {
         FieldJsonReader reader(file, nullptr);
-        reader.apply(doc["fields"], *a);
+        jsonfile::guard(file, [&] { reader.apply(*f, *a); });
     }
     return a;
 }

@@ -5,15 +5,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/SceneFile.h"
 
 namespace wf {
 namespace {
 
 bool readFloat(const nlohmann::json& j, float& out) {
-    if (!j.is_number()) return false;
-    out = j.get<float>();
-    return std::isfinite(out);
+    return jsonfile::toFloat(j, out);
 }
 
 bool readVec(const nlohmann::json& j, float* out, size_t n) {
@@ -121,17 +120,12 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
             if (j.is_boolean())
                 *static_cast<bool*>(ref.ptr) = j.get<bool>();
             else if (j.is_number_integer())
-                *static_cast<bool*>(ref.ptr) = j.get<int>() != 0;
+                *static_cast<bool*>(ref.ptr) = j.get<int64_t>() != 0;
             else
                 ok = false;
             break;
         case FieldKind::Int:
-            if (j.is_number_integer())
-                *static_cast<int*>(ref.ptr) = j.get<int>();
-            else if (j.is_number())
-                *static_cast<int*>(ref.ptr) = static_cast<int>(j.get<double>());
-            else
-                ok = false;
+            ok = jsonfile::toInt(j, *static_cast<int*>(ref.ptr));
             break;
         case FieldKind::Float:
             ok = readFloat(j, *static_cast<float*>(ref.ptr));
@@ -230,7 +224,9 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
             break;
         }
     }
-    if (!ok) log::error(source_ + ": " + ctx + ": value " + j.dump() + " does not fit the field");
+    if (!ok)
+        log::error(source_ + ": " + ctx + ": value " + jsonfile::shortText(j) +
+                   " does not fit the field");
     return ok;
 }
 

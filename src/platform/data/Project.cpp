@@ -1,13 +1,11 @@
 #include "platform/data/Project.h"
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
+#include "platform/data/JsonFile.h"
 
 namespace wf {
 namespace {
@@ -15,7 +13,7 @@ ProjectSettings& current() {
     static ProjectSettings p;
     return p;
 }
-std::vector<std::string> strings(const nlohmann::json& j) {
+std::vector<std::string> strings(const jsonfile::Json& j) {
     std::vector<std::string> out;
     if (!j.is_array()) return out;
     for (auto& v : j) out.push_back(v.is_string() ? v.get<std::string>() : std::string{});
@@ -32,40 +30,37 @@ void setProject(ProjectSettings p) {
 
 ProjectSettings ProjectSettings::load(const std::string& root) {
     ProjectSettings p;
-    auto file = (std::filesystem::path(root) / "project.json").string();
-    std::ifstream in(file);
-    if (!in) {
-        log::error("project: " + file + " cannot be read; built-in defaults apply");
+    const std::string file = (std::filesystem::path(root) / "project.json").string();
+    std::optional<jsonfile::Json> doc = jsonfile::load(file, files::kDataFile);
+    if (!doc || !doc->is_object()) {
+        if (doc) log::error("project: " + file + " is not a JSON object");
+        log::error("project: built-in defaults apply");
         return p;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        log::error("project: " + file + " is not valid JSON; built-in defaults apply");
-        return p;
-    }
-    if (j.contains("productName") && j["productName"].is_string()) p.productName = j["productName"];
-    if (j.contains("version") && j["version"].is_string()) p.version = j["version"];
-    if (j.contains("packageIdentifier") && j["packageIdentifier"].is_string())
-        p.packageIdentifier = j["packageIdentifier"];
-    if (j.contains("layers")) p.layers = strings(j["layers"]);
-    if (j.contains("tags")) p.tags = strings(j["tags"]);
-    if (j.contains("buildList")) p.buildList = strings(j["buildList"]);
-    if (j.contains("physics") && j["physics"].is_object()) {
-        auto& ph = j["physics"];
-        if (ph.contains("gravity") && ph["gravity"].is_array() && ph["gravity"].size() == 3)
-            p.gravity = {ph["gravity"][0].get<float>(), ph["gravity"][1].get<float>(),
-                         ph["gravity"][2].get<float>()};
-        if (ph.contains("fixedTimestep") && ph["fixedTimestep"].is_number())
-            p.fixedTimestep = ph["fixedTimestep"].get<float>();
-        if (ph.contains("ignoredLayerPairs") && ph["ignoredLayerPairs"].is_array()) {
-            for (auto& pair : ph["ignoredLayerPairs"]) {
-                auto s = strings(pair);
-                if (s.size() == 2) p.ignoredLayerPairs.emplace_back(s[0], s[1]);
+    const jsonfile::Json& j = *doc;
+    jsonfile::Reader r(file);
+    jsonfile::guard(file, [&] {
+        p.productName = r.text(j, "productName", p.productName);
+        p.version = r.text(j, "version", p.version);
+        p.packageIdentifier = r.text(j, "packageIdentifier", p.packageIdentifier);
+        if (auto* a = r.array(j, "layers")) p.layers = strings(*a);
+        if (auto* a = r.array(j, "tags")) p.tags = strings(*a);
+        if (auto* a = r.array(j, "buildList")) p.buildList = strings(*a);
+        if (auto* ph = r.object(j, "physics")) {
+            r.vec3(*ph, "gravity", p.gravity, "physics");
+            float step = r.number(*ph, "fixedTimestep", p.fixedTimestep, "physics");
+            if (step > 0)
+                p.fixedTimestep = step;
+            else
+                r.error("physics.fixedTimestep", "must be positive; the default applies");
+            if (auto* pairs = r.array(*ph, "ignoredLayerPairs", "physics")) {
+                for (auto& pair : *pairs) {
+                    auto s = strings(pair);
+                    if (s.size() == 2) p.ignoredLayerPairs.emplace_back(s[0], s[1]);
+                }
             }
         }
-    }
+    });
     if (p.layers.size() > 32) p.layers.resize(32);
     return p;
 }

@@ -1,15 +1,13 @@
 #include "platform/data/SceneFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/FieldJson.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/Registry.h"
 
 namespace wf::scenefile {
@@ -17,12 +15,13 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<std::string> readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::optional<std::string> readFile(const std::string& file, const std::string& who) {
+    files::ReadResult r = files::read(file, files::kSceneFile);
+    if (!r) {
+        log::error(who + ": " + r.error);
+        return std::nullopt;
+    }
+    return std::move(r.bytes);
 }
 
 Transform* findBelow(Transform& from, std::string_view path) {
@@ -32,7 +31,7 @@ Transform* findBelow(Transform& from, std::string_view path) {
 class FileBuild : public RefResolver {
 public:
     FileBuild(Scene& scene, std::string source)
-        : scene_(scene), source_(std::move(source)), reader_(source_, this) {}
+        : scene_(scene), source_(std::move(source)), reader_(source_, this), check_(source_) {}
 
     void resolveLater(RefBase* field, bool (*accepts)(Object*), std::string ref,
                       std::string context) override {
@@ -44,7 +43,7 @@ public:
             log::error(source_ + ": an object entry is not a JSON object");
             return nullptr;
         }
-        std::string name = o.value("name", std::string("GameObject"));
+        std::string name = check_.text(o, "name", "GameObject");
         GameObject* g = nullptr;
         if (o.contains("template")) {
             std::string tpath = o["template"].is_string() ? o["template"].get<std::string>() : "";
@@ -75,9 +74,9 @@ public:
         }
         Transform& t = g->transform();
         Vec3 v;
-        if (readVec3(o, "position", v)) t.setLocalPosition(v);
-        if (readVec3(o, "rotation", v)) t.setLocalRotation(Quat::euler(v));
-        if (readVec3(o, "scale", v)) t.setLocalScale(v);
+        if (check_.vec3(o, "position", v, name)) t.setLocalPosition(v);
+        if (check_.vec3(o, "rotation", v, name)) t.setLocalRotation(Quat::euler(v));
+        if (check_.vec3(o, "scale", v, name)) t.setLocalScale(v);
         if (o.contains("components")) {
             if (!o["components"].is_array()) {
                 log::error(source_ + ": " + name + ": components must be an array");
@@ -126,17 +125,6 @@ private:
         std::string ref;
         std::string context;
     };
-
-    static bool readVec3(const json& o, const char* key, Vec3& out) {
-        if (!o.contains(key)) return false;
-        const json& a = o[key];
-        if (!a.is_array() || a.size() != 3) return false;
-        for (int i = 0; i < 3; ++i) {
-            if (!a[i].is_number()) return false;
-            out[i] = a[i].get<float>();
-        }
-        return out.isFinite();
-    }
 
     void addComponent(GameObject& g, const json& c) {
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
@@ -189,6 +177,7 @@ private:
     Scene& scene_;
     std::string source_;
     FieldJsonReader reader_;
+    jsonfile::Reader check_;
     std::vector<Pending> pending_;
 };
 
@@ -206,11 +195,9 @@ TemplateCache& templates() {
 std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene,
                                        const std::string& source) {
     std::vector<GameObject*> roots;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        log::error(source + ": not valid JSON");
-        return roots;
-    }
+    std::optional<json> parsed = jsonfile::parse(text, source);
+    if (!parsed) return roots;
+    json& doc = *parsed;
     const json* objects = nullptr;
     if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
         objects = &doc["objects"];
@@ -225,19 +212,18 @@ std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene,
     FileBuild b(scene, source);
     Engine& e = Engine::get();
     e.holdLifecycle();
-    for (const json& o : *objects)
-        if (GameObject* g = b.build(o, nullptr)) roots.push_back(g);
-    b.resolveAll(roots);
+    jsonfile::guard(source, [&] {
+        for (const json& o : *objects)
+            if (GameObject* g = b.build(o, nullptr)) roots.push_back(g);
+        b.resolveAll(roots);
+    });
     e.releaseLifecycle();
     return roots;
 }
 
 bool buildFromFile(const std::string& file, Scene& scene) {
-    auto text = readFile(file);
-    if (!text) {
-        log::error("scene file " + file + " cannot be read");
-        return false;
-    }
+    auto text = readFile(file, "scenes");
+    if (!text) return false;
     return !buildFromText(*text, scene, file).empty();
 }
 
@@ -264,11 +250,8 @@ GameObject* templateObject(const std::string& path) {
         return nullptr;
     }
     auto file = (std::filesystem::path(assets::root()) / "templates" / (path + ".json")).string();
-    auto text = readFile(file);
-    if (!text) {
-        log::error("templates: " + file + " cannot be read");
-        return nullptr;
-    }
+    auto text = readFile(file, "templates");
+    if (!text) return nullptr;
     auto roots = buildFromText(*text, e.templateScene(), file);
     if (roots.empty()) return nullptr;
     c.byPath[path] = roots.front();
@@ -280,19 +263,17 @@ void clearTemplates() {
 }
 
 bool applyFieldsJson(std::string_view text, Component& target) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return false;
+    std::optional<json> j = jsonfile::parse(text, "fields");
+    if (!j) return false;
     FieldJsonReader r("fields", nullptr);
-    r.apply(j, target);
-    return true;
+    return jsonfile::guard("fields", [&] { r.apply(*j, target); });
 }
 
 bool applyFieldsJson(std::string_view text, Asset& target) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return false;
+    std::optional<json> j = jsonfile::parse(text, "fields");
+    if (!j) return false;
     FieldJsonReader r("fields", nullptr);
-    r.apply(j, target);
-    return true;
+    return jsonfile::guard("fields", [&] { r.apply(*j, target); });
 }
 
 }  // namespace wf::scenefile

@@ -1,12 +1,11 @@
 #include "platform/render/Animator.h"
 
 #include <algorithm>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/data/JsonFile.h"
 #include "platform/render/detail/Live.h"
 
 namespace wf::render {
@@ -80,140 +79,145 @@ int AnimatorController::indexOf(const std::string& name) const {
 }
 
 namespace {
-using nlohmann::json;
+using jsonfile::Json;
 
-bool readVec3(const json& v, Vec3& out) {
-    if (v.is_number()) {
-        out = {v.get<float>(), 0, 0};
+bool readValue(const Json& v, Vec3& out) {
+    float x;
+    if (jsonfile::toFloat(v, x)) {
+        out = {x, 0, 0};
         return true;
     }
-    if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
-        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-        return true;
-    }
-    return false;
+    return jsonfile::toVec3(v, out);
 }
 
-bool readTransitions(const json& arr, std::vector<AnimTransition>& out, const std::string& where,
-                     bool allowAtEnd) {
-    if (!arr.is_array()) return false;
-    for (const json& t : arr) {
-        if (!t.is_object() || !t.contains("to") || !t["to"].is_string()) {
-            log::error(where + ": a transition needs a target state \"to\"");
+void readTransitions(const jsonfile::Reader& r, const Json& arr, std::vector<AnimTransition>& out,
+                     const std::string& where, bool allowAtEnd) {
+    for (const Json& t : arr) {
+        std::string to = t.is_object() ? r.text(t, "to", "", where) : std::string();
+        if (to.empty()) {
+            r.error(where, "a transition needs a target state \"to\"");
             continue;
         }
         AnimTransition tr;
-        tr.to = t["to"].get<std::string>();
-        if (t.contains("trigger") && t["trigger"].is_string() &&
-            !t["trigger"].get<std::string>().empty()) {
-            tr.trigger = t["trigger"].get<std::string>();
-        } else if (!(allowAtEnd && t.value("atEnd", false))) {
-            log::error(where + ": a transition needs a \"trigger\" or \"atEnd\": true");
+        tr.to = std::move(to);
+        tr.trigger = r.text(t, "trigger", "", where);
+        if (tr.trigger.empty() && !(allowAtEnd && r.flag(t, "atEnd", false, where))) {
+            r.error(where, "a transition needs a \"trigger\" or \"atEnd\": true");
             continue;
         }
         out.push_back(std::move(tr));
     }
-    return true;
 }
-}  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text,
-                                                              const std::string& source) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        log::error("animation " + source + ": not a JSON object");
-        return nullptr;
+std::optional<AnimTrack> readTrack(const jsonfile::Reader& r, const Json& t,
+                                   const std::string& where) {
+    if (!t.is_object()) return std::nullopt;
+    std::string prop = r.text(t, "property", "", where);
+    AnimProperty p;
+    if (prop == "localPosition")
+        p = AnimProperty::LocalPosition;
+    else if (prop == "localRotation" || prop == "localEulerAngles")
+        p = AnimProperty::LocalRotation;
+    else if (prop == "localScale")
+        p = AnimProperty::LocalScale;
+    else if (prop == "opacity")
+        p = AnimProperty::Opacity;
+    else {
+        r.error(where, "unknown track property '" + prop + "' skipped");
+        return std::nullopt;
     }
-    if (!doc.contains("states") || !doc["states"].is_array() || doc["states"].empty()) {
-        log::error("animation " + source + ": no \"states\"");
+    std::string interp = r.text(t, "interpolation", "linear", where);
+    AnimInterpolation ip = interp == "step"     ? AnimInterpolation::Step
+                           : interp == "smooth" ? AnimInterpolation::Smooth
+                                                : AnimInterpolation::Linear;
+    AnimTrack tr{r.text(t, "path", "", where), p, ip, {}};
+    if (const Json* keys = r.array(t, "keys", where)) {
+        for (const Json& k : *keys) {
+            float time;
+            Vec3 v;
+            if (!k.is_object() || !k.contains("t") || !jsonfile::toFloat(k["t"], time) ||
+                !k.contains("v") || !readValue(k["v"], v)) {
+                r.error(where, "a bad key skipped (needs \"t\" and \"v\" numbers)");
+                continue;
+            }
+            tr.key(time, v);
+        }
+    }
+    return tr;
+}
+
+std::shared_ptr<AnimatorController> readController(const Json& doc, const std::string& source) {
+    const std::string file = "animation " + source;
+    jsonfile::Reader r(file);
+    const Json* states = r.array(doc, "states");
+    if (!states || states->empty()) {
+        r.error("", "no \"states\"");
         return nullptr;
     }
     auto c = std::make_shared<AnimatorController>();
-    for (const json& s : doc["states"]) {
-        if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-            log::error("animation " + source + ": a state without a name is skipped");
+    for (const Json& s : *states) {
+        std::string name = s.is_object() ? r.text(s, "name", "") : std::string();
+        if (name.empty()) {
+            r.error("", "a state without a name is skipped");
             continue;
         }
-        std::string where = "animation " + source + " state " + s["name"].get<std::string>();
-        float length = s.value("length", 1.0f);
-        if (!(length > 0) || !std::isfinite(length)) {
-            log::error(where + ": length must be positive; using 1");
+        std::string where = "state " + name;
+        float length = r.number(s, "length", 1.0f, where);
+        if (!(length > 0)) {
+            r.error(where, "length must be positive; using 1");
             length = 1.0f;
         }
-        AnimState& st = c->addState(s["name"].get<std::string>(), length, s.value("loop", false));
-        st.speed = s.value("speed", 1.0f);
-        if (s.contains("tracks") && s["tracks"].is_array()) {
-            for (const json& t : s["tracks"]) {
-                if (!t.is_object()) continue;
-                std::string prop = t.value("property", "");
-                AnimProperty p;
-                if (prop == "localPosition")
-                    p = AnimProperty::LocalPosition;
-                else if (prop == "localRotation" || prop == "localEulerAngles")
-                    p = AnimProperty::LocalRotation;
-                else if (prop == "localScale")
-                    p = AnimProperty::LocalScale;
-                else if (prop == "opacity")
-                    p = AnimProperty::Opacity;
-                else {
-                    log::error(where + ": unknown track property '" + prop + "' skipped");
-                    continue;
-                }
-                std::string interp = t.value("interpolation", "linear");
-                AnimInterpolation ip = interp == "step"     ? AnimInterpolation::Step
-                                       : interp == "smooth" ? AnimInterpolation::Smooth
-                                                            : AnimInterpolation::Linear;
-                AnimTrack& tr = st.track(t.value("path", ""), p, ip);
-                if (t.contains("keys") && t["keys"].is_array()) {
-                    for (const json& k : t["keys"]) {
-                        Vec3 v;
-                        if (!k.is_object() || !k.contains("t") || !k["t"].is_number() ||
-                            !k.contains("v") || !readVec3(k["v"], v)) {
-                            log::error(where + ": a bad key skipped (needs \"t\" and \"v\")");
-                            continue;
-                        }
-                        tr.key(k["t"].get<float>(), v);
-                    }
-                }
-            }
-        }
-        if (s.contains("transitions"))
-            readTransitions(s["transitions"], st.transitions, where, true);
+        AnimState& st = c->addState(name, length, r.flag(s, "loop", false, where));
+        st.speed = r.number(s, "speed", 1.0f, where);
+        if (const Json* tracks = r.array(s, "tracks", where))
+            for (const Json& t : *tracks)
+                if (auto tr = readTrack(r, t, where)) st.tracks.push_back(std::move(*tr));
+        if (const Json* ts = r.array(s, "transitions", where))
+            readTransitions(r, *ts, st.transitions, where, true);
     }
     if (c->states.empty()) {
-        log::error("animation " + source + ": no valid state");
+        r.error("", "no valid state");
         return nullptr;
     }
-    if (doc.contains("anyState"))
-        readTransitions(doc["anyState"], c->anyState, "animation " + source, false);
-    c->defaultState = doc.value("defaultState", c->states.front().name);
+    if (const Json* any = r.array(doc, "anyState"))
+        readTransitions(r, *any, c->anyState, "anyState", false);
+    c->defaultState = r.text(doc, "defaultState", c->states.front().name);
     if (c->indexOf(c->defaultState) < 0) {
-        log::error("animation " + source + ": default state '" + c->defaultState +
-                   "' does not exist; using the first");
+        r.error("", "default state '" + c->defaultState + "' does not exist; using the first");
         c->defaultState = c->states.front().name;
     }
     auto dropMissing = [&](std::vector<AnimTransition>& ts, const std::string& where) {
         std::erase_if(ts, [&](const AnimTransition& t) {
             if (c->indexOf(t.to) >= 0) return false;
-            log::error("animation " + source + where + ": transition to missing state '" + t.to +
-                       "' skipped");
+            r.error(where, "transition to missing state '" + t.to + "' skipped");
             return true;
         });
     };
-    dropMissing(c->anyState, "");
-    for (AnimState& s : c->states) dropMissing(s.transitions, " state " + s.name);
+    dropMissing(c->anyState, "anyState");
+    for (AnimState& s : c->states) dropMissing(s.transitions, "state " + s.name);
+    return c;
+}
+}  // namespace
+
+std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text,
+                                                              const std::string& source) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        log::error("animation " + source + ": not a JSON object");
+        return nullptr;
+    }
+    std::shared_ptr<AnimatorController> c;
+    jsonfile::guard("animation " + source, [&] { c = readController(doc, source); });
     return c;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log::error("animation: cannot read " + path);
+    files::ReadResult r = files::read(path, files::kDataFile);
+    if (!r) {
+        log::error("animation: " + r.error);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto c = parse(ss.str(), path);
+    auto c = parse(r.bytes, path);
     if (c) c->setAssetPath(path);
     return c;
 }

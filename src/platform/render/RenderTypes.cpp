@@ -1,12 +1,11 @@
 #include "platform/render/RenderTypes.h"
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/Registry.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -53,15 +52,19 @@ std::shared_ptr<Asset> textureFile(const std::string& path) {
 
 std::shared_ptr<Asset> controllerFile(const std::string& path) {
     std::string file = assets::resourceFile(path, ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || doc.value("type", "") != "AnimatorController")
+    files::ReadResult r = files::read(file, files::kDataFile);
+    if (!r) {
+        if (r.status != files::ReadResult::Status::Missing) log::error("animation: " + r.error);
         return nullptr;
-    return AnimatorController::parse(text, path);
+    }
+    // Other modules' data files share the folder; only a controller's "type" claims it.
+    std::optional<jsonfile::Json> doc = jsonfile::parse(r.bytes, file);
+    if (!doc || !doc->is_object()) return nullptr;
+    auto type = doc->find("type");
+    if (type == doc->end() || !type->is_string() || *type != "AnimatorController") return nullptr;
+    auto c = AnimatorController::parse(r.bytes, file);
+    if (c) c->setAssetPath(path);
+    return c;
 }
 
 }  // namespace

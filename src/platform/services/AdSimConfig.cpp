@@ -1,11 +1,10 @@
 #include "platform/services/AdSimConfig.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/data/LocalFile.h"
 
 namespace wf::services {
 
@@ -152,15 +151,13 @@ AdSimConfig AdSimConfig::parse(std::string_view jsonText, std::string_view sourc
 
 AdSimConfig AdSimConfig::loadFile(const std::string& path) {
     if (path.empty()) return AdSimConfig{};
-    std::ifstream in(path);
-    if (!in) {
-        log::error("cannot read the ad simulation settings " + path + "; defaults used");
+    files::ReadResult r = files::read(path, files::kSettingsFile);
+    if (!r) {
+        log::error("cannot read the ad simulation settings: " + r.error + "; defaults used");
         return AdSimConfig{};
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     log::info("ad simulation settings from " + path);
-    return parse(ss.str(), path);
+    return parse(r.bytes, path);
 }
 
 void setAdSimFile(std::string path) {
