@@ -16,6 +16,10 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates
 )
+# fuzz/run.sh also needs clang, its libFuzzer runtime and the symbolizer for crash stacks.
+if [ "${WF_FUZZ:-0}" = "1" ]; then
+    PACKAGES+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -702,6 +702,13 @@ int checkConfigFile(const std::string& path, std::ostream& out) {
     return 0;
 }
 
+bool readCommonDocument(std::string_view text, Ad_Configs& cfg, std::ostream* trace) {
+    net::XmlDocument doc = net::XmlDocument::parse(text);
+    CheckEffects fx;
+    CommonDocumentReader reader(doc.child("GameData"), cfg, fx, trace);
+    return reader.run();
+}
+
 void registerRemoteConfigTypes() {
     registry::add<AdManager>();
     registry::add<XMLReader>();

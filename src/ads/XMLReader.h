@@ -72,6 +72,9 @@ std::string dumpAdConfigJson();
 // order, what it would set; returns 1 at the first malformed item (named with its element and
 // attribute) or when the file cannot be read, else 0.
 int checkConfigFile(const std::string& path, std::ostream& out);
+// Applies a common configuration document to `cfg` as the game does at start, leaving the rest
+// of the layer alone; `trace`, when given, gets one line per item. True when every item applies.
+bool readCommonDocument(std::string_view text, Ad_Configs& cfg, std::ostream* trace = nullptr);
 
 // Makes AdManager, XMLReader and the Ad_Configs asset known to the data loader.
 void registerRemoteConfigTypes();

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) in build-fuzz/ and runs them, all at
+# once: each first replays its committed inputs (corpus/ and crashes/), then fuzzes for a while.
+#
+#   fuzz/run.sh                          every target for 30 s
+#   fuzz/run.sh --seconds 600 image_decoder
+#   fuzz/run.sh --replay                 the committed inputs only, no fuzzing
+#   fuzz/run.sh --skip-crashes ...       leave crashes/ out (its faults are not mended yet)
+#
+# Inputs that reach new code are kept in build-fuzz/corpus/<target>/ (copy the good ones to
+# fuzz/<target>/corpus/). A crash, a sanitizer report, a leak or an input slower than 10 s fails
+# the run; its input is left in build-fuzz/artifacts/<target>/ and belongs in
+# fuzz/<target>/crashes/ from then on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+ALL_TARGETS=(remote_config config_lists image_decoder asset_loaders)
+declare -A MAX_LEN=([remote_config]=16384 [config_lists]=2048 [image_decoder]=65536
+                    [asset_loaders]=32768)
+
+seconds=30
+replay=0
+skip_crashes=0
+targets=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seconds) seconds="$2"; shift 2 ;;
+        --replay) replay=1; shift ;;
+        --skip-crashes) skip_crashes=1; shift ;;
+        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        -*) echo "fuzz/run.sh: unknown option $1" >&2; exit 2 ;;
+        *)
+            if [ -z "${MAX_LEN[$1]:-}" ]; then
+                echo "fuzz/run.sh: unknown target $1 (targets: ${ALL_TARGETS[*]})" >&2
+                exit 2
+            fi
+            targets+=("$1"); shift ;;
+    esac
+done
+[ ${#targets[@]} -gt 0 ] || targets=("${ALL_TARGETS[@]}")
+
+WF_FUZZ=1 bash scripts/install-deps.sh
+BUILD=build-fuzz
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DWF_FUZZ=ON -DWF_BUILD_TESTS=OFF -DWF_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "${WF_JOBS:-$(nproc)}" --target fuzz_targets
+
+SYMBOLIZER=/usr/lib/llvm-14/bin/llvm-symbolizer
+[ -x "$SYMBOLIZER" ] && export ASAN_SYMBOLIZER_PATH="$SYMBOLIZER"
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p "$BUILD/logs"
+
+run_target() {
+    local t="$1"
+    local work="$BUILD/corpus/$t" artifacts="$BUILD/artifacts/$t/"
+    mkdir -p "$work" "$artifacts"
+    local args=(-timeout=10 -rss_limit_mb=2560 -max_len="${MAX_LEN[$t]}" -print_final_stats=1
+                -artifact_prefix="$artifacts")
+    [ -f "fuzz/$t/$t.dict" ] && args+=(-dict="fuzz/$t/$t.dict")
+    if [ "$replay" = 1 ]; then args+=(-runs=0); else args+=(-max_total_time="$seconds"); fi
+    # The first folder takes what the run finds; the committed ones are only read.
+    local dirs=("$work" "fuzz/$t/corpus")
+    [ "$skip_crashes" = 1 ] || dirs+=("fuzz/$t/crashes")
+    "$BUILD/fuzz/fuzz_$t" "${args[@]}" "${dirs[@]}" >"$BUILD/logs/$t.log" 2>&1
+}
+
+pids=()
+for t in "${targets[@]}"; do
+    run_target "$t" &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    t="${targets[$i]}"
+    log="$BUILD/logs/$t.log"
+    if wait "${pids[$i]}"; then
+        seeds=$(find "fuzz/$t/corpus" -type f | wc -l)
+        crashes=$(find "fuzz/$t/crashes" -type f | wc -l)
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+        found=$(find "$BUILD/corpus/$t" -type f | wc -l)
+        mode="fuzzed ${seconds} s"
+        [ "$replay" = 1 ] && mode="replayed"
+        [ "$skip_crashes" = 1 ] && mode="$mode (crashes/ left out)"
+        echo "fuzz: $t: ok, $mode: ${runs:-0} runs, ${rate:-0} exec/s;" \
+             "$seeds seeds, $crashes saved crashes, $found found inputs in $BUILD/corpus/$t"
+    else
+        failed=1
+        echo "fuzz: $t: FAILED; the end of $log:"
+        tail -n 80 "$log" | sed "s/^/  [$t] /"
+        ls "$BUILD/artifacts/$t/" 2>/dev/null | sed "s|^|  [$t] input left in $BUILD/artifacts/$t/|"
+    fi
+done
+exit "$failed"
