@@ -37,6 +37,26 @@ double msSince(Clock::time_point t) {
 }
 }  // namespace
 
+const char* passName(Pass pass) {
+    switch (pass) {
+        case Pass::Cull:
+            return "cull";
+        case Pass::Shadow:
+            return "shadow";
+        case Pass::Opaque:
+            return "opaque";
+        case Pass::Sky:
+            return "sky";
+        case Pass::Transparent:
+            return "transparent";
+        case Pass::Particles:
+            return "particles";
+        case Pass::UI:
+            return "ui";
+    }
+    return "?";
+}
+
 DebugStats& debugStats() {
     static DebugStats s;
     return s;
@@ -464,7 +484,11 @@ void RenderSystem::render() {
     m.imgui.render();
 
     m.screenshots();  // reads the back buffer before the swap
-    if (m.window) SDL_GL_SwapWindow(m.window);
+    if (m.window) {
+        auto tSwap = Clock::now();
+        SDL_GL_SwapWindow(m.window);
+        m.stats.swapMs = msSince(tSwap);
+    }
     m.stats.cpuMs += uiCpu + m.simMs;
     m.stats.frameMs = msSince(t0);
     float dt = time::unscaledDeltaTime() * 1000.0f;

@@ -49,6 +49,18 @@ struct DebugStats {
 };
 DebugStats& debugStats();
 
+// The named passes of a frame, in the order the render system runs them. Cull builds the
+// frame's lists (no GL); the others draw.
+enum class Pass : int { Cull, Shadow, Opaque, Sky, Transparent, Particles, UI };
+inline constexpr int kPassCount = 7;
+const char* passName(Pass pass);
+
+struct PassStats {
+    double cpuMs = 0;   // main-thread time of the pass (on software GL this includes the
+                        // driver's vertex work)
+    double gpuMs = -1;  // GL timer query of the pass, from a frame or two ago; -1 while unknown
+};
+
 // Counts of the last drawn frame.
 struct FrameStats {
     int drawCalls = 0;
@@ -56,8 +68,13 @@ struct FrameStats {
     int objectsCulled = 0;
     int particlesDrawn = 0;
     int shadowCasters = 0;
-    double cpuMs = 0;    // CPU time of the frame's render work outside GL calls
-    double frameMs = 0;  // whole render() including GL
+    bool shadowRefreshed = false;  // the shadow map was redrawn this frame
+    double cpuMs = 0;              // CPU time of the frame's render work outside GL calls
+    double frameMs = 0;            // whole render() including GL
+    double swapMs = 0;  // presenting the frame (on software GL: finishing and copying it)
+    PassStats passes[kPassCount];
+    PassStats& pass(Pass p) { return passes[static_cast<int>(p)]; }
+    const PassStats& pass(Pass p) const { return passes[static_cast<int>(p)]; }
 };
 
 class RenderSystem : public wf::EngineSystem {

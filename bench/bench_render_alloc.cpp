@@ -1,0 +1,179 @@
+#include "bench_render_alloc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BENCH_ALLOC_COUNTING 0
+#else
+#define BENCH_ALLOC_COUNTING 1
+#include <link.h>
+#endif
+
+namespace {
+
+struct Module {
+    uintptr_t lo = 0, hi = 0;
+    char name[48] = {};
+};
+constexpr int kMaxModules = 192;
+Module g_modules[kMaxModules];
+int g_moduleCount = 0;
+std::atomic<long> g_counts[kMaxModules + 1];  // the last one: unknown callers
+std::atomic<bool> g_armed{false};
+
+[[maybe_unused]] void charge(const void* caller) {
+    if (!g_armed.load(std::memory_order_relaxed)) return;
+    auto a = reinterpret_cast<uintptr_t>(caller);
+    int slot = kMaxModules;
+    for (int i = 0; i < g_moduleCount; ++i)
+        if (a >= g_modules[i].lo && a < g_modules[i].hi) {
+            slot = i;
+            break;
+        }
+    g_counts[slot].fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+#if BENCH_ALLOC_COUNTING
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+
+// noinline: the return address must be the caller's, not one of an inlined copy.
+__attribute__((noinline)) void* malloc(size_t n) {
+    charge(__builtin_return_address(0));
+    return __libc_malloc(n);
+}
+__attribute__((noinline)) void* calloc(size_t n, size_t s) {
+    charge(__builtin_return_address(0));
+    return __libc_calloc(n, s);
+}
+__attribute__((noinline)) void* realloc(void* p, size_t n) {
+    charge(__builtin_return_address(0));
+    return __libc_realloc(p, n);
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
+
+namespace {
+__attribute__((always_inline)) inline void* cxxAllocate(size_t n, const void* caller) {
+    charge(caller);
+    return __libc_malloc(n ? n : 1);
+}
+}  // namespace
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+__attribute__((noinline)) void* operator new(size_t n) {
+    if (void* p = cxxAllocate(n, __builtin_return_address(0))) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](size_t n) {
+    if (void* p = cxxAllocate(n, __builtin_return_address(0))) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return cxxAllocate(n, __builtin_return_address(0));
+}
+__attribute__((noinline)) void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return cxxAllocate(n, __builtin_return_address(0));
+}
+void operator delete(void* p) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p) noexcept {
+    __libc_free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    __libc_free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    __libc_free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    __libc_free(p);
+}
+#endif
+
+namespace bench::alloc {
+
+bool available() {
+    return BENCH_ALLOC_COUNTING != 0;
+}
+
+void arm() {
+#if BENCH_ALLOC_COUNTING
+    g_armed = false;
+    g_moduleCount = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* path = info->dlpi_name ? info->dlpi_name : "";
+            const char* base = std::strrchr(path, '/');
+            base = base ? base + 1 : path;
+            for (int i = 0; i < info->dlpi_phnum && g_moduleCount < kMaxModules; ++i) {
+                const auto& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+                Module& m = g_modules[g_moduleCount++];
+                m.lo = info->dlpi_addr + ph.p_vaddr;
+                m.hi = m.lo + ph.p_memsz;
+                std::strncpy(m.name, *path ? base : "ours", sizeof m.name - 1);
+            }
+            return 0;
+        },
+        nullptr);
+    g_armed = true;
+#endif
+}
+
+void disarm() {
+    g_armed = false;
+}
+
+std::vector<ModuleCount> snapshot() {
+    // The snapshot's own allocations are not the frame's.
+    const bool armed = g_armed.exchange(false);
+    std::vector<ModuleCount> out;
+    auto add = [&](const char* name, long n) {
+        for (auto& m : out)
+            if (m.module == name) {
+                m.count += n;
+                return;
+            }
+        out.push_back({name, n});
+    };
+    add("ours", 0);
+    for (int i = 0; i < g_moduleCount; ++i) add(g_modules[i].name, g_counts[i].load());
+    add("unknown", g_counts[kMaxModules].load());
+    g_armed = armed;
+    return out;
+}
+
+std::vector<ModuleCount> difference(const std::vector<ModuleCount>& a,
+                                    const std::vector<ModuleCount>& b) {
+    const bool armed = g_armed.exchange(false);
+    std::vector<ModuleCount> out;
+    for (const auto& m : b) {
+        long before = 0;
+        for (const auto& o : a)
+            if (o.module == m.module) before = o.count;
+        out.push_back({m.module, m.count - before});
+    }
+    std::stable_sort(out.begin() + 1, out.end(),
+                     [](const ModuleCount& x, const ModuleCount& y) { return x.count > y.count; });
+    g_armed = armed;
+    return out;
+}
+
+}  // namespace bench::alloc
