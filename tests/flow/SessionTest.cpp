@@ -3,6 +3,7 @@
 #include "game/data/C_API.h"
 #include "game/vehicle/GameHooks.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ui/EventSystem.h"
 
 using namespace wf;
 using flowtest::FlowTest;
@@ -144,6 +145,30 @@ TEST_F(FlowTest, LaunchRecordsTheSpeedAndHandsOverToTheBoost) {
     EXPECT_LE(left, 0.001f);
     h.seconds(1.0);
     EXPECT_EQ(car().boostTime, left) << "the gauge holds 3 s per run";
+}
+
+// An ad covering the screen takes the hold too: no boost is spent under it.
+TEST_F(FlowTest, NoBoostIsSpentWhileALayerAboveTheUiCoversTheScreen) {
+    struct Cover final : ui::PointerLayer {
+        bool pointerModal() const override { return true; }
+        bool catchesPointer(Vec2) const override { return true; }
+        void layerPointerDown(Vec2) override {}
+        void layerPointerUp(Vec2) override {}
+    } cover;
+    loadTheme(1);
+    gm().StartGame();
+    GameHooks::launch();
+    car().Islaunched = true;
+    ui::addPointerLayer(&cover);
+    inputSystem.script().pointerDown(Vec2(10, 10));
+    h.seconds(0.5);
+    EXPECT_FLOAT_EQ(car().boostTime, 3.0f);
+    ui::removePointerLayer(&cover);
+    inputSystem.script().pointerUp();
+    h.frames(1);
+    inputSystem.script().pointerDown(Vec2(10, 10));
+    h.seconds(0.5);
+    EXPECT_LT(car().boostTime, 3.0f);
 }
 
 TEST_F(FlowTest, BonusReportsReplaceEarlierOnes) {

@@ -22,6 +22,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ui/EventSystem.h"
 
 namespace wf {
 
@@ -409,7 +410,8 @@ void C_GameManager::fixedUpdate() {
     if (car.isControllable || !car.Islaunched) return;
     // Without a gauge image the remaining boost time stands in for its fill.
     float fill = Boosterimg ? Boosterimg->fillAmount : car.boostTime / 3.0f;
-    if (fill > 0.0f && input::pointerHeld()) {
+    // A hold that an ad on screen took is not a hold of the screen.
+    if (fill > 0.0f && input::pointerHeld() && !ui::pointerTakenByLayer()) {
         car.boostTime -= time::fixedDeltaTime();
         if (Boosterimg) Boosterimg->fillAmount = clamp01(car.boostTime / 3.0f);
         car.Applyboostertovehicle();

@@ -1,4 +1,4 @@
-// Builds without the render module simulate ads without drawing them.
+// Builds without the UI module simulate ads without drawing them or taking the pointer.
 #include "platform/services/detail/AdOverlay.h"
 
 namespace wf::services::detail {

@@ -31,7 +31,7 @@ AdServices::AdServices(AdSimConfig config)
     postedScratch_.reserve(16);
     banners_.reserve(4);
     g_current = this;
-    if (e && !e->headless()) overlay_ = detail::makeAdOverlay(*this);
+    overlay_ = detail::makeAdOverlay(*this);
 }
 
 AdServices::~AdServices() {
@@ -204,6 +204,7 @@ AdServices::OpenAd AdServices::openAd() const {
     o.open = isOpen_;
     if (!isOpen_) return o;
     o.onScreen = onScreen_;
+    o.id = openGeneration_;
     o.network = open_.network;
     o.format = open_.format;
     o.length = openLength_;

@@ -5,7 +5,8 @@
 // Add one to the engine before the render system; the network facades (Network1.h, Network2.h)
 // reach it through current(). Loads complete after their latency in unscaled time, so a paused
 // game still gets its ads. Headless, an open ad closes by itself after its length; in a window
-// the overlay draws it and the player closes it.
+// the overlay draws it and the player closes it. Either way the overlay takes the pointer while
+// an ad is open (and over a banner), on the UI's input path (detail/AdOverlay.h).
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,7 @@ public:
     struct OpenAd {
         bool open = false;
         bool onScreen = false;  // the opened event has been raised
+        uint64_t id = 0;        // tells one open ad from the next
         AdNetwork network = AdNetwork::Network1;
         AdFormat format = AdFormat::Interstitial;
         double elapsed = 0;  // unscaled seconds on screen

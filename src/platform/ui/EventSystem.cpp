@@ -1,6 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -63,7 +64,51 @@ bool frameContains(const detail::Frame& f, Vec2 p) {
     return f.toScreen.inverse(inv) && f.rect.contains(inv.apply(p));
 }
 
+// ---- layers above the UI
+struct LayerEntry {
+    PointerLayer* layer = nullptr;
+    uint64_t id = 0;  // never reused, so a press outlives its layer safely
+};
+std::vector<LayerEntry>& layers() {
+    static std::vector<LayerEntry> v;
+    return v;
+}
+uint64_t g_nextLayerId = 1;
+
+// The topmost layer that takes a press at `p`; 0 when none does.
+uint64_t layerAt(Vec2 p, PointerLayer** out) {
+    const auto& v = layers();
+    for (auto it = v.rbegin(); it != v.rend(); ++it)
+        if (it->layer->pointerModal() || it->layer->catchesPointer(p)) {
+            *out = it->layer;
+            return it->id;
+        }
+    return 0;
+}
+
+PointerLayer* modalLayer() {
+    for (const LayerEntry& e : layers())
+        if (e.layer->pointerModal()) return e.layer;
+    return nullptr;
+}
+
+PointerLayer* layerById(uint64_t id) {
+    for (const LayerEntry& e : layers())
+        if (e.id == id) return e.layer;
+    return nullptr;
+}
+
 }  // namespace
+
+void addPointerLayer(PointerLayer* layer) {
+    if (!layer) return;
+    removePointerLayer(layer);
+    layers().push_back({layer, g_nextLayerId++});
+}
+
+void removePointerLayer(PointerLayer* layer) {
+    std::erase_if(layers(), [layer](const LayerEntry& e) { return e.layer == layer; });
+}
 
 EventSystem::EventSystem() {
     slots_[1].scripted = true;
@@ -113,6 +158,8 @@ GameObject* EventSystem::pointerHit(Vec2 pos, bool force) {
 }
 
 bool EventSystem::isPointerOverUI() {
+    PointerLayer* layer = nullptr;
+    if (pointerTakenByLayer() || layerAt(input::pointerPosition(), &layer) != 0) return true;
     // Game code asks this to decide what a press means, so a press looks afresh here too.
     bool edge = false;
     if (input::InputSystem* in = input::InputSystem::current())
@@ -197,31 +244,84 @@ bool EventSystem::release(Slot& s, GameObject* hit, Vec2 pos) {
     return false;
 }
 
+bool EventSystem::pointerTakenByLayer() const {
+    return layerPress_ != 0 || modalLayer() != nullptr;
+}
+
+void EventSystem::cancelPointer(Slot& s, Vec2 pos) {
+    // Released over nothing: pointer-up handlers let go, no click follows.
+    if (s.down) release(s, nullptr, pos);
+    hover(s, nullptr, pos);
+}
+
+bool EventSystem::routeToLayers(Edges& e, Vec2 pos) {
+    if (layers().empty() && layerPress_ == 0) return false;
+    Slot& s = slots_[0];
+    auto releaseLayer = [&] {
+        if (PointerLayer* l = layerById(std::exchange(layerPress_, 0))) l->layerPointerUp(pos);
+    };
+    bool took = false;
+    if (layerPress_ != 0) {
+        const bool releaseFirst = e.released && (!e.pressed || e.pressedLast);
+        if (releaseFirst) {
+            releaseLayer();
+            e.released = false;
+        } else if (e.pressed || !e.held) {
+            releaseLayer();  // its release was lost; a new press begins
+        } else {
+            cancelPointer(s, pos);
+            return true;  // still held on the layer
+        }
+        took = true;
+    }
+    if (e.pressed) {
+        PointerLayer* layer = nullptr;
+        if (const uint64_t id = layerAt(pos, &layer)) {
+            cancelPointer(s, pos);
+            layerPress_ = id;
+            e.pressed = false;
+            layer->layerPointerDown(pos);
+            if (e.released && !e.pressedLast) {  // a tap within the frame
+                releaseLayer();
+                e.released = false;
+            }
+            took = true;
+        }
+    }
+    if (took || pointerTakenByLayer()) {
+        cancelPointer(s, pos);
+        return true;
+    }
+    return false;
+}
+
 void EventSystem::update() {
     input::InputSystem* in = input::InputSystem::current();
     if (!in) return;
     const auto& f = in->frame();
     Slot& s = slots_[0];
     const Vec2 pos = f.pointerPos;
+    Edges e{f.pointerPressed, f.pointerReleased, f.pointerPressedLast, f.pointerHeld};
+    if (routeToLayers(e, pos)) return;
     const bool anyCanvas = !Canvas::roots().empty();
     if (!anyCanvas && !s.down && !s.hover) return;
     // Presses and releases always look afresh: they decide what is clicked.
-    const bool edge = f.pointerPressed || f.pointerReleased || (s.down && !f.pointerHeld);
+    const bool edge = e.pressed || e.released || (s.down && !e.held);
     GameObject* hit = anyCanvas ? pointerHit(pos, edge) : nullptr;
 
     hover(s, hit, pos);
-    if (f.pointerPressed && f.pointerReleased) {
+    if (e.pressed && e.released) {
         // Both edges in one frame: their order decides what is held now.
-        if (f.pointerPressedLast) {
+        if (e.pressedLast) {
             release(s, hit, pos);
             press(s, hit, pos);
         } else {
             press(s, hit, pos);
             release(s, hit, pos);
         }
-    } else if (f.pointerPressed) {
+    } else if (e.pressed) {
         press(s, hit, pos);
-    } else if (f.pointerReleased || (s.down && !f.pointerHeld)) {
+    } else if (e.released || (s.down && !e.held)) {
         release(s, hit, pos);
     } else if (s.down) {
         drag(s, hit, pos);
@@ -231,6 +331,11 @@ void EventSystem::update() {
 bool EventSystem::pressable(GameObject& go, const char* what) {
     if (go.isDestroyed() || !go.activeInHierarchy()) {
         log::error(std::string("ui: cannot ") + what + " '" + go.path() + "': it is not active");
+        return false;
+    }
+    if (PointerLayer* layer = modalLayer()) {
+        log::error(std::string("ui: cannot ") + what + " '" + go.path() +
+                   "': " + layer->layerName() + " covers the screen");
         return false;
     }
     Canvas* root = nullptr;
@@ -308,6 +413,11 @@ EventSystem* eventSystem() {
 bool isPointerOverUI() {
     EventSystem* es = eventSystem();
     return es && es->isPointerOverUI();
+}
+
+bool pointerTakenByLayer() {
+    EventSystem* es = eventSystem();
+    return es ? es->pointerTakenByLayer() : modalLayer() != nullptr;
 }
 
 GameObject* raycast(Vec2 p) {

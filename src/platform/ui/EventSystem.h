@@ -9,8 +9,16 @@
 // centre and hit it: the same handlers and checks as a real press (an inactive object, one
 // under no enabled canvas or behind a group that lets rays through cannot be pressed; a
 // non-interactable button ignores it). The autoplay and tests drive the UI with them.
+//
+// Layers above the UI (PointerLayer: the ads' overlay) get the pointer before any canvas, on
+// the same path. A modal layer (a full-screen ad) takes every press; another layer takes the
+// presses that land on it (a banner). A press a layer took stays its own through its release,
+// even when the layer closes in between, so the release of the click that closed an ad reaches
+// nothing below it. While a modal layer is up the canvases get no pointer at all: a press held
+// on a control when it opens is let go without a click, and click / pointerDown refuse.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +28,24 @@
 namespace wf::ui {
 
 class Canvas;
+
+// A layer drawn above every canvas that takes the pointer first. Points are UI screen pixels
+// (origin bottom-left, y up). Register it while it exists; later layers lie above earlier ones.
+class PointerLayer {
+public:
+    virtual ~PointerLayer() = default;
+    // Covers the screen: every press is its own and the UI below gets no pointer.
+    virtual bool pointerModal() const = 0;
+    // Takes a press at this point (when not modal).
+    virtual bool catchesPointer(Vec2 screenPoint) const = 0;
+    virtual void layerPointerDown(Vec2 screenPoint) = 0;
+    // The release of a press this layer took, wherever the pointer is by then.
+    virtual void layerPointerUp(Vec2 screenPoint) = 0;
+    // Says what covers the screen in a refusal ("an ad").
+    virtual const char* layerName() const { return "an overlay"; }
+};
+void addPointerLayer(PointerLayer* layer);
+void removePointerLayer(PointerLayer* layer);
 
 class EventSystem {
 public:
@@ -45,6 +71,10 @@ public:
     // Reads the input of the frame and dispatches it (the UI system calls this each frame).
     void update();
 
+    // A layer has the pointer: one is modal, or holds the press of the pointer. The game below
+    // then treats the pointer as not there.
+    bool pointerTakenByLayer() const;
+
 private:
     struct Slot {
         Ref<GameObject> press, click, drag, hover;
@@ -58,6 +88,15 @@ private:
     bool release(Slot& s, GameObject* hit, Vec2 pos);  // true: a click was delivered
     void drag(Slot& s, GameObject* hit, Vec2 pos);
     void hover(Slot& s, GameObject* hit, Vec2 pos);
+    // The edges of a frame's pointer that still reach the canvases.
+    struct Edges {
+        bool pressed = false, released = false, pressedLast = false, held = false;
+    };
+    // Layers first: takes from `e` the edges that went to a layer. True when the canvases get
+    // no pointer this frame.
+    bool routeToLayers(Edges& e, Vec2 pos);
+    // The UI loses the pointer: a held press is let go without a click, hovers end.
+    void cancelPointer(Slot& s, Vec2 pos);
 
     // What the real pointer is over. Walking the whole UI is the costliest part of a frame's
     // UI work, so a pointer that neither moved nor changed its buttons reuses the answer for a
@@ -65,7 +104,8 @@ private:
     GameObject* pointerHit(Vec2 pos, bool force);
     static constexpr int64_t kRayReuseFrames = 3;
 
-    Slot slots_[2];  // 0: the real pointer, 1: scripted presses by object
+    Slot slots_[2];            // 0: the real pointer, 1: scripted presses by object
+    uint64_t layerPress_ = 0;  // registration of the layer that holds the press; 0: none
     std::vector<Canvas*> order_;
     Ref<GameObject> rayHit_;
     bool rayHadHit_ = false;
@@ -76,6 +116,7 @@ private:
 // The current UI system's event system, or null.
 EventSystem* eventSystem();
 bool isPointerOverUI();
+bool pointerTakenByLayer();
 GameObject* raycast(Vec2 screenPoint);
 bool click(GameObject& go);
 // Finds the active object by path ("Canvas/Menu/Play") and clicks it; false (logged) when absent.
