@@ -299,3 +299,61 @@ TEST_F(AdLayer, AnAdShownInTheFrameOfTheNextPreloadKeepsItsEvents) {
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_EQ(count("Admob_RWD_Rewarded"), 1);
 }
+
+// Shows that fail: a network 1 interstitial that fails to open only clears the request; a video
+// that fails to open goes to the next ready one in preference order, and when none is left the
+// player is told and the game's callback waits for a later video.
+TEST_F(AdLayer, ShowsThatFailToOpenFollowTheFallbackOfTheirFormat) {
+    startLayer();
+    ac->Interstital_Pref_Order = {AdType::Admob, AdType::IronSource};
+    ac->RequestInterstitialLoopCheckCount = 0;
+    ac->RequestAdmobInterstitial();
+    h.seconds(1.2);
+    ASSERT_TRUE(ac->IsAdmoInterstitalAvailable());
+    ads->scriptNextShows(AdNetwork::Network1, AdFormat::Interstitial, {false});
+    ac->ShowAdmobInterstitial();
+    h.frames(2);
+    EXPECT_FALSE(ads->openAd().open);
+    EXPECT_FALSE(ac->IsInterstitialAdRequested);
+    EXPECT_EQ(count("Admob_INT_FailedToOpen"), 1);
+    EXPECT_EQ(loads(AdNetwork::Network2, AdFormat::Interstitial), 0) << "no fallback";
+    ac->RequestInterstitialLoopCheckCount = 0;
+    ac->RequestAdmobInterstitial();
+    h.seconds(1.2);
+    EXPECT_TRUE(ac->IsAdmoInterstitalAvailable()) << "the next request loads afresh";
+
+    // Network 1's video fails to open: network 2's ready video is shown in its place.
+    ac->Rewarded_Pref_Order = {AdType::Admob, AdType::IronSource};
+    ac->possibleRewardedRequestTypeCount = 2;
+    ac->RequestRewardedLoopCheckCount = 0;
+    ac->RequestAdmobRewardedAd();
+    h.seconds(1.2);
+    ASSERT_TRUE(ac->IsIronSourceRewardedVideoAvailable());
+    std::vector<bool> results;
+    am->RewardSuccessEvent = [&](bool r) { results.push_back(r); };
+    ads->scriptNextShows(AdNetwork::Network1, AdFormat::Rewarded, {false});
+    ac->ShowAdmobRewardedAd();
+    h.frames(2);
+    EXPECT_EQ(count("Admob_RWD_FailedToShow"), 1);
+    EXPECT_EQ(count("Ironsource_RWD_Show"), 1);
+    ASSERT_TRUE(ads->openAd().open);
+    EXPECT_EQ(ads->openAd().network, AdNetwork::Network2);
+    ads->closeOpenAd(true);
+    h.frames(1);
+    EXPECT_EQ(results, std::vector<bool>{true});
+
+    // Network 2's video fails to open with nothing else ready: the toast, no callback yet.
+    ads->config().behaviour(AdNetwork::Network1, AdFormat::Rewarded).fillRate = 0;
+    h.seconds(2.5);
+    ASSERT_TRUE(ac->IsIronSourceRewardedVideoAvailable());
+    ASSERT_FALSE(ac->AdmobRewardedAd && ac->AdmobRewardedAd->canShowAd());
+    ads->scriptNextShows(AdNetwork::Network2, AdFormat::Rewarded, {false});
+    am->RewardSuccessEvent = [&](bool r) { results.push_back(r); };
+    ac->ShowIronSourceRewardedVideo();
+    h.frames(2);
+    EXPECT_EQ(count("Ironsource_RWD_FailedToShow"), 1);
+    EXPECT_EQ(toast->LastToast(), "Reward Ad not available at this time");
+    EXPECT_FALSE(ads->openAd().open);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_TRUE(am->RewardSuccessEvent) << "still pending";
+}

@@ -32,6 +32,8 @@ struct AdSim : ::testing::Test {
         net2::events().rewardedVideoClosed.clear();
         net2::events().bannerScreenDismissed.clear();
         net2::events().bannerLoaded.clear();
+        net2::events().rewardedVideoShowFailed.clear();
+        net2::events().rewardedVideoOpened.clear();
     }
     void record(net1::FullScreenAd& ad) {
         ad.onAdFullScreenContentOpened.subscribe(this, [this] { events.push_back("opened"); });
@@ -63,7 +65,8 @@ TEST(AdSimConfigTest, ReadsOverridesAndKeepsDefaultsForBadValues) {
         "network1": { "rewarded": { "watchToEnd": false, "fillRate": 0.25, "length": 6 },
                       "appOpen": { "enabled": false },
                       "banner": { "fillRate": "high", "loadLatency": -3, "colour": 1 } },
-        "network2": { "interstitial": { "failureCodes": [509, 520] } },
+        "network2": { "interstitial": { "failureCodes": [509, 520], "showFailRate": 2 },
+                      "rewarded": { "showFailRate": 0.5, "showFailureMessage": "Player gone" } },
         "network3": {} })",
                                          "sim.json");
     const FormatBehaviour& rw = cfg.behaviour(AdNetwork::Network1, AdFormat::Rewarded);
@@ -76,8 +79,13 @@ TEST(AdSimConfigTest, ReadsOverridesAndKeepsDefaultsForBadValues) {
     EXPECT_FLOAT_EQ(ban.loadLatency, 0.0f);  // out of range: clamped
     EXPECT_EQ(cfg.behaviour(AdNetwork::Network2, AdFormat::Interstitial).failureCodes,
               (std::vector<int>{509, 520}));
+    EXPECT_FLOAT_EQ(cfg.behaviour(AdNetwork::Network2, AdFormat::Interstitial).showFailRate, 1.0f);
+    EXPECT_TRUE(cap.containsError("showFailRate is outside"));
     // Untouched formats keep the defaults: fill after about a second, videos watched.
     const FormatBehaviour& n2rw = cfg.behaviour(AdNetwork::Network2, AdFormat::Rewarded);
+    EXPECT_FLOAT_EQ(n2rw.showFailRate, 0.5f);
+    EXPECT_EQ(n2rw.showFailureMessage, "Player gone");
+    EXPECT_FLOAT_EQ(cfg.behaviour(AdNetwork::Network1, AdFormat::Rewarded).showFailRate, 0.0f);
     EXPECT_FLOAT_EQ(n2rw.fillRate, 1.0f);
     EXPECT_FLOAT_EQ(n2rw.loadLatency, 1.0f);
     EXPECT_TRUE(n2rw.watchToEnd);
@@ -198,6 +206,42 @@ TEST_F(AdSim, AdObjectsAreOneShotAndSilentOnceDestroyed) {
     ads->pressClose();
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(ads->openAd().open);
+}
+
+// A show that fails reports it on the next frame, on each network's own event, and uses the
+// ad up: nothing opens, nothing closes.
+TEST_F(AdSim, ScriptedShowFailuresReachEachNetworksFailureEvent) {
+    ads->config().behaviour(AdNetwork::Network1, AdFormat::Interstitial).showFailRate = 1;
+    auto ad = loadNow<net1::InterstitialAd>();
+    record(*ad);
+    ad->show();
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(ads->openAd().open);
+    h.frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"failed 0"}));
+    EXPECT_FALSE(ad->canShowAd());
+    h.seconds(6);
+    EXPECT_EQ(events.size(), 1u);
+
+    std::vector<int> codes;
+    int opened = 0;
+    net2::events().rewardedVideoShowFailed.subscribe(
+        this, [&](net2::Error e, net2::AdInfo) { codes.push_back(e.code); });
+    net2::events().rewardedVideoOpened.subscribe(this, [&](net2::AdInfo) { ++opened; });
+    net2::Agent::init("key", {net2::AdUnit::RewardedVideo});
+    h.seconds(1.1);
+    ASSERT_TRUE(net2::Agent::isRewardedVideoAvailable());
+    ads->scriptNextShows(AdNetwork::Network2, AdFormat::Rewarded, {false, true});
+    net2::Agent::showRewardedVideo();
+    h.frames(1);
+    EXPECT_EQ(codes, std::vector<int>{net2::kShowFailed});
+    EXPECT_FALSE(net2::Agent::isRewardedVideoAvailable());
+    h.seconds(1.1);  // the next video is fetched, and the script lets it open
+    ASSERT_TRUE(net2::Agent::isRewardedVideoAvailable());
+    net2::Agent::showRewardedVideo();
+    h.frames(1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(codes.size(), 1u);
 }
 
 TEST_F(AdSim, BannersStayHiddenUntilShownAndNetwork2FetchesVideosByItself) {

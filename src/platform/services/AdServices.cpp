@@ -99,6 +99,24 @@ bool AdServices::decideFill(AdNetwork n, AdFormat f) {
     return random::value() < b.fillRate;
 }
 
+bool AdServices::decideShowOpens(AdNetwork n, AdFormat f) {
+    auto& script = scriptedShows_[netIndex(n)][static_cast<int>(f)];
+    if (!script.empty()) {
+        bool opens = script.front();
+        script.erase(script.begin());
+        return opens;
+    }
+    const float rate = config_.behaviour(n, f).showFailRate;
+    if (rate <= 0.0f) return true;
+    if (rate >= 1.0f) return false;
+    return random::value() >= rate;
+}
+
+void AdServices::scriptNextShows(AdNetwork n, AdFormat f, std::initializer_list<bool> opens) {
+    auto& script = scriptedShows_[netIndex(n)][static_cast<int>(f)];
+    script.insert(script.end(), opens.begin(), opens.end());
+}
+
 void AdServices::scriptNextLoads(AdNetwork n, AdFormat f, std::initializer_list<bool> fills) {
     auto& script = scripted_[netIndex(n)][static_cast<int>(f)];
     script.insert(script.end(), fills.begin(), fills.end());
@@ -165,10 +183,23 @@ void AdServices::post(std::function<void()> fn) {
 // ---- full-screen ads -------------------------------------------------------------------------
 
 bool AdServices::present(Presentation p) {
+    auto refuse = [this](Presentation& p, ShowFailure why, std::string message) {
+        if (p.failed)
+            post([failed = std::move(p.failed), why, message = std::move(message)] {
+                failed(why, message);
+            });
+        return false;
+    };
     if (isOpen_) {
         log::info(std::string("ad services: a ") + adFormatName(p.format) + " of " +
                   adNetworkName(p.network) + " cannot open over the ad on screen");
-        return false;
+        return refuse(p, ShowFailure::Busy, "Another ad is on screen.");
+    }
+    if (!decideShowOpens(p.network, p.format)) {
+        log::info(std::string("ad services: a ") + adFormatName(p.format) + " of " +
+                  adNetworkName(p.network) + " fails to open");
+        return refuse(p, ShowFailure::Failed,
+                      config_.behaviour(p.network, p.format).showFailureMessage);
     }
     isOpen_ = true;
     onScreen_ = false;

@@ -27,6 +27,12 @@ struct Network2State;
 class AdOverlay;
 }  // namespace detail
 
+// Why a full-screen ad did not open.
+enum class ShowFailure {
+    Busy,    // another ad is on screen
+    Failed,  // the network failed to open it (showFailRate, scriptNextShows)
+};
+
 // What a network hands over when a full-screen ad is shown. Every callback runs on the main
 // thread from the system's frame work; any may be empty.
 struct Presentation {
@@ -37,6 +43,8 @@ struct Presentation {
     std::function<void()> clicked;
     std::function<void()> earned;  // rewarded, watched to the end; before closed
     std::function<void()> closed;
+    // The ad did not open; runs at the next frame work instead of every other callback.
+    std::function<void(ShowFailure why, const std::string& message)> failed;
 };
 
 class AdServices final : public EngineSystem {
@@ -62,6 +70,9 @@ public:
     // ---- scripting (tests, the overlay) --------------------------------------------------
     // The next loads of a format fill or fail in this order; then the fill rate applies again.
     void scriptNextLoads(AdNetwork n, AdFormat f, std::initializer_list<bool> fills);
+    // The next shows of a format open (true) or fail to (false) in this order; then the
+    // format's showFailRate applies again.
+    void scriptNextShows(AdNetwork n, AdFormat f, std::initializer_list<bool> opens);
     // Loads (and network 2's own fetches) still outstanding for a format.
     int pendingLoads(AdNetwork n, AdFormat f) const;
     // Every outstanding load completes at the next frame, whatever its latency.
@@ -107,7 +118,8 @@ public:
     uint64_t after(double seconds, std::function<void()> fn);
     // Runs `fn` at the next frame work.
     void post(std::function<void()> fn);
-    // Opens a full-screen ad; false (nothing opens) while another one is open.
+    // Opens a full-screen ad. False when it does not open (another one is open, or the show
+    // fails): its failed callback then runs at the next frame work.
     bool present(Presentation p);
     uint64_t addBanner(AdNetwork n, std::function<void()> clicked);
     void setBannerVisible(uint64_t id, bool visible);
@@ -125,6 +137,7 @@ private:
         std::function<void()> fn;
     };
     bool decideFill(AdNetwork n, AdFormat f);
+    bool decideShowOpens(AdNetwork n, AdFormat f);
     void finishOpen(bool earned);
 
     AdSimConfig config_;
@@ -133,6 +146,7 @@ private:
     std::vector<std::function<void()>> posted_;
     std::vector<std::function<void()>> postedScratch_;
     std::vector<bool> scripted_[2][kAdFormatCount];
+    std::vector<bool> scriptedShows_[2][kAdFormatCount];
     int loadsStarted_[2][kAdFormatCount] = {};
     uint64_t nextId_ = 1;
     bool completeAll_ = false;

@@ -44,8 +44,9 @@ void readBool(const nlohmann::json& obj, const char* key, bool& out, const std::
 }
 
 void readFormat(const nlohmann::json& obj, FormatBehaviour& b, const std::string& where) {
-    static const char* known[] = {"enabled",        "fillRate", "loadLatency", "failureCodes",
-                                  "failureMessage", "length",   "watchToEnd",  "retryDelay"};
+    static const char* known[] = {
+        "enabled", "fillRate",   "loadLatency", "failureCodes", "failureMessage",
+        "length",  "watchToEnd", "retryDelay",  "showFailRate", "showFailureMessage"};
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         if (std::find_if(std::begin(known), std::end(known),
                          [&](const char* k) { return it.key() == k; }) == std::end(known))
@@ -56,12 +57,16 @@ void readFormat(const nlohmann::json& obj, FormatBehaviour& b, const std::string
     readNumber(obj, "loadLatency", b.loadLatency, 0.0f, 3600.0f, where);
     readNumber(obj, "length", b.length, 0.0f, 3600.0f, where);
     readNumber(obj, "retryDelay", b.retryDelay, 0.0f, 3600.0f, where);
+    readNumber(obj, "showFailRate", b.showFailRate, 0.0f, 1.0f, where);
     readBool(obj, "watchToEnd", b.watchToEnd, where);
-    if (auto it = obj.find("failureMessage"); it != obj.end()) {
+    for (auto [key, text] : {std::pair{"failureMessage", &b.failureMessage},
+                             std::pair{"showFailureMessage", &b.showFailureMessage}}) {
+        auto it = obj.find(key);
+        if (it == obj.end()) continue;
         if (it->is_string())
-            b.failureMessage = it->get<std::string>();
+            *text = it->get<std::string>();
         else
-            log::error(where + ".failureMessage is not a text; default kept");
+            log::error(where + "." + key + " is not a text; default kept");
     }
     if (auto it = obj.find("failureCodes"); it != obj.end()) {
         std::vector<int> codes;

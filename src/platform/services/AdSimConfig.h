@@ -3,7 +3,7 @@
 // rewarded videos are watched to the end.
 //
 //   { "network1": { "interstitial": { "fillRate": 1, "loadLatency": 1, "failureCodes": [3],
-//                                     "length": 4 },
+//                                     "length": 4, "showFailRate": 1 },
 //                   "rewarded":     { "watchToEnd": false },
 //                   "banner":       { "fillRate": 0.5 },
 //                   "appOpen":      { "enabled": false } },
@@ -14,7 +14,9 @@
 // length the seconds an opened full-screen ad stays up by itself when headless; watchToEnd
 // whether a rewarded video is watched to the end (false: it is closed half-way, without reward);
 // enabled switches a format off entirely (every load fails); retryDelay the seconds network 2
-// waits before fetching a rewarded video again after one did not fill.
+// waits before fetching a rewarded video again after one did not fill; showFailRate the chance
+// (0..1) that a loaded full-screen ad fails to open when it is shown (the network reports the
+// failure, with showFailureMessage, on the next frame, and the ad is used up).
 #pragma once
 
 #include <string>
@@ -39,6 +41,8 @@ struct FormatBehaviour {
     float length = 5.0f;
     bool watchToEnd = true;
     float retryDelay = 5.0f;
+    float showFailRate = 0.0f;
+    std::string showFailureMessage = "The ad failed to show.";
 };
 
 struct AdSimConfig {

@@ -182,7 +182,12 @@ void FullScreenAd::present(std::function<void()> earned) {
     p.closed = [weak] {
         if (auto st = weak.lock(); st && st->live()) st->owner->onAdFullScreenContentClosed.raise();
     };
-    if (!s->present(std::move(p))) fail(kInternalError, "Another ad is on screen.");
+    p.failed = [weak](ShowFailure, const std::string& message) {
+        if (auto st = weak.lock(); st && st->live())
+            st->owner->onAdFullScreenContentFailed.raise(
+                AdError{kInternalError, "net1.sim", message});
+    };
+    s->present(std::move(p));
 }
 
 InterstitialAd::InterstitialAd(std::string unitId)

@@ -22,6 +22,10 @@ AdInfo info(AdServices& s, const char* unit) {
     return i;
 }
 
+int showErrorCode(ShowFailure why) {
+    return why == ShowFailure::Busy ? kAlreadyShowing : kShowFailed;
+}
+
 bool hasUnit(const detail::Network2State& st, AdUnit u) {
     return std::find(st.units.begin(), st.units.end(), u) != st.units.end();
 }
@@ -149,11 +153,10 @@ void Agent::showInterstitial() {
     };
     p.clicked = [ai] { events().interstitialClicked.raise(ai); };
     p.closed = [ai] { events().interstitialClosed.raise(ai); };
-    if (!s->present(std::move(p)))
-        later(*s, [ai] {
-            events().interstitialShowFailed.raise(Error{kAlreadyShowing, "Another ad is on screen"},
-                                                  ai);
-        });
+    p.failed = [ai](ShowFailure why, const std::string& message) {
+        events().interstitialShowFailed.raise(Error{showErrorCode(why), message}, ai);
+    };
+    s->present(std::move(p));
 }
 
 // ---- rewarded videos -------------------------------------------------------------------------
@@ -188,13 +191,10 @@ void Agent::showRewardedVideo() {
         events().rewardedVideoClosed.raise(ai);
         detail::network2FetchRewarded(*s);
     };
-    if (!s->present(std::move(p))) {
-        later(*s, [ai] {
-            events().rewardedVideoShowFailed.raise(
-                Error{kAlreadyShowing, "Another ad is on screen"}, ai);
-        });
-        detail::network2FetchRewarded(*s);
-    }
+    p.failed = [ai](ShowFailure why, const std::string& message) {
+        events().rewardedVideoShowFailed.raise(Error{showErrorCode(why), message}, ai);
+    };
+    if (!s->present(std::move(p))) detail::network2FetchRewarded(*s);
 }
 
 // ---- banner ----------------------------------------------------------------------------------

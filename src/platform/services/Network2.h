@@ -45,6 +45,7 @@ enum ErrorCode : int {
     kNotInitialised = 508,
     kNotReady = 520,
     kAlreadyShowing = 526,
+    kShowFailed = 1022,
 };
 
 class Agent {
