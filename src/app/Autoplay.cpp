@@ -26,6 +26,11 @@ namespace {
 // A run that takes longer than this in any one state is stuck; the autoplay gives up on it.
 constexpr double kStateTimeout = 120.0;
 
+bool adOnScreen() {
+    auto* sim = services::AdServices::current();
+    return sim && sim->openAd().open;
+}
+
 ui::Button* findWiredButton(const char* component, const char* method, const char* argument) {
     for (ui::Button* b : findObjectsOfType<ui::Button>()) {
         if (!b->isActiveAndEnabled()) continue;
@@ -61,6 +66,36 @@ bool Autoplay::clickWired(const char* component, const char* method, const char*
     ui::Button* b = findWiredButton(component, method, argument);
     if (!b) return false;
     return ui::click(b->gameObject());
+}
+
+void Autoplay::startVideoWait(VideoWait& w) {
+    w.opened = false;
+    w.deadline = time::unscaledTime() + kVideoOpenWait;
+}
+
+bool Autoplay::videoWaitOver(VideoWait& w) {
+    const double now = time::unscaledTime();
+    if (adOnScreen()) {
+        w.opened = true;
+        w.deadline = now + kVideoOutcomeWait;
+        return false;
+    }
+    return now > w.deadline;
+}
+
+void Autoplay::payPlainChoice(C_GameManager& gm) {
+    const bool next = gm.nextSceneButton && gm.nextSceneButton->gameObject().activeInHierarchy();
+    current_.choice = next ? "next" : "retry";
+    current_.multiplier = 1;
+    const bool clicked =
+        next ? (gm.nextSceneButton && ui::click(gm.nextSceneButton->gameObject()))
+             : (gm.restartSceneButton && ui::click(gm.restartSceneButton->gameObject()));
+    if (clicked) return;
+    log::info("autoplay: the result buttons are not clickable; paying directly");
+    if (next)
+        gm.CheckAndLoadNextScene();
+    else
+        gm.Restart(false);
 }
 
 void Autoplay::releaseInputs() {
@@ -138,7 +173,7 @@ bool Autoplay::startVideoUpgrade(C_GameManager& gm) {
             return c ? (engine ? c->currentEngineLevel() : c->currentBoostLevel()) : 1000;
         };
         videoLevelBefore_ = t.level;
-        videoDeadline_ = time::unscaledTime() + 30.0;
+        startVideoWait(shopVideo_);
         videoPending_ = true;
         current_.videoUpgrades += 1;
         return true;
@@ -243,12 +278,15 @@ void Autoplay::lateFrame() {
             }
             if (shopClicks_ == 2) {
                 if (videoPending_) {
-                    // The relay raises the level on a frame after the video; game time stands
-                    // still meanwhile, so the wait is measured on the unscaled clock.
-                    if (videoLevel_() > videoLevelBefore_ ||
-                        time::unscaledTime() > videoDeadline_) {
-                        videoPending_ = false;
-                        ++videosThisVisit_;
+                    // The relay raises the level on a frame after the video.
+                    const bool raised = videoLevel_() > videoLevelBefore_;
+                    if (!raised && !videoWaitOver(shopVideo_)) return;
+                    videoPending_ = false;
+                    ++videosThisVisit_;
+                    if (!raised && !shopVideo_.opened) {
+                        // No video to watch: the rest of this visit goes on without videos.
+                        log::info("autoplay: no video came; going on without one");
+                        videosThisVisit_ = kVideoUpgradesPerVisit;
                     }
                     return;
                 }
@@ -340,43 +378,33 @@ void Autoplay::lateFrame() {
             // need the ad layer.
             int turn = static_cast<int>(records_.size()) % 3;
             bool ads = flow::ads().available();
-            bool clicked = false;
+            videoChoice_ = false;
             if (turn == 1 && ads) {
                 current_.choice = "retryVideo";
-                clicked = clickWired("C_GameManager", "Restart", "true");
+                videoChoice_ = clickWired("C_GameManager", "Restart", "true");
             } else if (turn == 2 && ads) {
                 current_.choice = "freeCoins";
-                clicked = clickWired("C_GameManager", "Freecoinsclicked");
+                videoChoice_ = clickWired("C_GameManager", "Freecoinsclicked");
                 current_.multiplier = gm->multiplier;
             }
-            if (!clicked) {
-                bool next =
-                    gm->nextSceneButton && gm->nextSceneButton->gameObject().activeInHierarchy();
-                current_.choice = next ? "next" : "retry";
-                current_.multiplier = 1;
-                clicked =
-                    next ? (gm->nextSceneButton && ui::click(gm->nextSceneButton->gameObject()))
-                         : (gm->restartSceneButton &&
-                            ui::click(gm->restartSceneButton->gameObject()));
-                if (!clicked) {
-                    log::info("autoplay: the result buttons are not clickable; paying directly");
-                    if (next)
-                        gm->CheckAndLoadNextScene();
-                    else
-                        gm->Restart(false);
-                }
-            }
+            if (videoChoice_)
+                startVideoWait(choiceVideo_);
+            else
+                payPlainChoice(*gm);
             resultManager_ = gm;
             enter(State::Paying);
             return;
         }
         case State::Paying: {
-            // A video choice that was not paid (no video completed) falls back to a plain retry.
-            if (gm == resultManager_ && inState > 30.0 && !gm->scorePaid()) {
-                log::info("autoplay: no reward came; retrying without a video");
-                current_.choice = "retry";
-                current_.multiplier = 1;
-                gm->Restart(false);
+            // A video choice that was not paid (no video came, or none was watched to the end)
+            // goes on with the plain choice, as a player would.
+            if (videoChoice_ && gm == resultManager_ && !gm->scorePaid() &&
+                videoWaitOver(choiceVideo_)) {
+                videoChoice_ = false;
+                log::info(std::string("autoplay: no reward came") +
+                          (choiceVideo_.opened ? "" : " (no video opened)") +
+                          "; going on without it");
+                payPlainChoice(*gm);
                 stateSince_ = time::time();
                 return;
             }

@@ -3,7 +3,8 @@
 // the gas button down the ramp, holds the screen in the air for boost, waits for the result
 // screen and picks the result choices in turn: next or retry, retry with a video, free coins.
 // Between runs it spends coins on the cheapest affordable upgrade and continues into the next
-// theme when one was completed.
+// theme when one was completed. Like a player, it waits a little for a video it asked for and
+// goes on without it when none comes (no fill, a failed show, a video closed without reward).
 #pragma once
 
 #include <functional>
@@ -64,6 +65,21 @@ private:
     bool startVideoUpgrade(C_GameManager& gm);
     bool clickWired(const char* component, const char* method, const char* argument = nullptr);
     void releaseInputs();
+    // Next (or retry where next is hidden) without a video, through the result buttons.
+    void payPlainChoice(C_GameManager& gm);
+
+    // A rewarded video asked for with a click. The wait is on the unscaled clock (game time
+    // stands still while a video plays): up to kVideoOpenWait for it to open, and from its
+    // close kVideoOutcomeWait for its reward to show.
+    struct VideoWait {
+        double deadline = 0;
+        bool opened = false;
+    };
+    static constexpr double kVideoOpenWait = 5.0;
+    static constexpr double kVideoOutcomeWait = 2.0;
+    void startVideoWait(VideoWait& w);
+    // True once the wait is over (the caller checks whether the reward came first).
+    bool videoWaitOver(VideoWait& w);
 
     int runsWanted_;
     std::string reportFile_;
@@ -84,7 +100,9 @@ private:
     int videosThisVisit_ = 0;
     bool videoPending_ = false;
     int videoLevelBefore_ = 0;
-    double videoDeadline_ = 0;
+    VideoWait shopVideo_;
+    bool videoChoice_ = false;  // the result choice waits for a video
+    VideoWait choiceVideo_;
     std::function<int()> videoLevel_;
     std::vector<RunRecord> records_;
     RunRecord current_;
