@@ -98,6 +98,34 @@ void Autoplay::payPlainChoice(C_GameManager& gm) {
         gm.Restart(false);
 }
 
+// Holds the screen away from any control for the boost.
+void Autoplay::holdBoost() {
+    auto* in = input::InputSystem::current();
+    if (!in) return;
+    float w = static_cast<float>(render::screenWidth());
+    float h = static_cast<float>(render::screenHeight());
+    Vec2 spots[] = {
+        {w * 0.5f, h * 0.55f}, {w * 0.3f, h * 0.6f}, {w * 0.7f, h * 0.6f}, {w * 0.5f, h * 0.8f}};
+    Vec2 at = spots[0];
+    for (Vec2 s : spots)
+        if (!ui::raycast(s)) {
+            at = s;
+            break;
+        }
+    in->script().pointerDown(at);
+    boostHeld_ = true;
+}
+
+// An ad on screen takes every touch: a player lets go of what they held and waits for it to
+// close, only noting that a video they asked for did open.
+bool Autoplay::waitOutAd() {
+    if (!adOnScreen()) return false;
+    if (gasHeld_ || boostHeld_) releaseInputs();
+    if (videoPending_) videoWaitOver(shopVideo_);
+    if (videoChoice_) videoWaitOver(choiceVideo_);
+    return true;
+}
+
 void Autoplay::releaseInputs() {
     if (gasHeld_) {
         ui::pointerUp(*gasHeld_);
@@ -222,6 +250,7 @@ void Autoplay::lateFrame() {
         Engine::get().quit();
         return;
     }
+    if (waitOutAd()) return;
     switch (state_) {
         case State::WaitMenu: {
             if (!gm || gm == resultManager_ || !gm->mainMenu ||
@@ -331,23 +360,7 @@ void Autoplay::lateFrame() {
             if (car.Islaunched) {
                 current_.launched = true;
                 releaseInputs();
-                // Hold the screen away from any control for the boost.
-                if (auto* in = input::InputSystem::current()) {
-                    float w = static_cast<float>(render::screenWidth());
-                    float h = static_cast<float>(render::screenHeight());
-                    Vec2 spots[] = {{w * 0.5f, h * 0.55f},
-                                    {w * 0.3f, h * 0.6f},
-                                    {w * 0.7f, h * 0.6f},
-                                    {w * 0.5f, h * 0.8f}};
-                    Vec2 at = spots[0];
-                    for (Vec2 s : spots)
-                        if (!ui::raycast(s)) {
-                            at = s;
-                            break;
-                        }
-                    in->script().pointerDown(at);
-                    boostHeld_ = true;
-                }
+                holdBoost();
                 enter(State::Airborne);
             }
             return;
@@ -358,6 +371,8 @@ void Autoplay::lateFrame() {
             if (car.boostTime <= 0.0f || car.isCrashed || !gm->gameStarted) {
                 releaseInputs();
                 enter(State::Settling);
+            } else if (!boostHeld_) {
+                holdBoost();  // again, after an ad took the screen
             }
             return;
         }

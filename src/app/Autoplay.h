@@ -65,6 +65,9 @@ private:
     bool startVideoUpgrade(C_GameManager& gm);
     bool clickWired(const char* component, const char* method, const char* argument = nullptr);
     void releaseInputs();
+    void holdBoost();
+    // True while an ad is on screen: the step waits for it.
+    bool waitOutAd();
     // Next (or retry where next is hidden) without a video, through the result buttons.
     void payPlainChoice(C_GameManager& gm);
 

@@ -112,6 +112,8 @@ TEST(MediationE2E, EveryFailurePathRunsThroughTheGameAndEveryRunIsPaid) {
         const std::string log = readFile(d + "/log.txt");
         EXPECT_EQ(rc, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
         EXPECT_EQ(log.find("common configuration stopped"), std::string::npos);
+        EXPECT_EQ(log.find("covers the screen"), std::string::npos)
+            << "the autoplay pressed a control under an ad";
 
         auto report = nlohmann::json::parse(readFile(d + "/report.json"), nullptr, false);
         ASSERT_TRUE(report.is_object());
