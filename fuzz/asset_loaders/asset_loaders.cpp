@@ -2,10 +2,16 @@
 // by every loader, as the project settings, a typed resource (configuration assets, materials,
 // animation controllers), a scene and a template, in a scratch data folder where the real
 // resources and templates are also found, so an input may name them.
+//
+// Byte changes mostly break the JSON before a loader sees a value, so most changes are made to
+// the document instead: a value of another type (a number written as a string), out of range,
+// removed, doubled or copied from elsewhere in the file.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -70,7 +76,95 @@ void destroyRoots(wf::Engine& engine, wf::Scene& scene, const std::set<wf::GameO
         if (!keep.count(g)) engine.destroyNow(g);
 }
 
+using nlohmann::json;
+
+void collectValues(json& j, std::vector<json*>& out) {
+    out.push_back(&j);
+    if (j.is_structured())
+        for (auto& v : j) collectValues(v, out);
+}
+
+json strangeValue(const json& was, std::mt19937& rng) {
+    static const json kValues[] = {nullptr,
+                                   true,
+                                   false,
+                                   0,
+                                   -1,
+                                   1e39,
+                                   -1e39,
+                                   2147483648.0,
+                                   -2147483649.0,
+                                   4294967296,
+                                   1.5,
+                                   "",
+                                   "1",
+                                   "#FF8000",
+                                   ".",
+                                   "./",
+                                   "/",
+                                   "template:Vehicles/Dunebuggy",
+                                   "Meshes/Cube",
+                                   "Materials/Vehicles/Tyre",
+                                   json::array(),
+                                   json::object(),
+                                   json::array({0, 0}),
+                                   json::array({0, 0, 0}),
+                                   json::array({0, 0, 0, 0})};
+    switch (rng() % 4) {
+        case 0:  // the same text, of the other kind
+            if (was.is_number() || was.is_boolean()) return was.dump();
+            if (was.is_string()) {
+                json parsed = json::parse(was.get<std::string>(), nullptr, false);
+                if (!parsed.is_discarded()) return parsed;
+            }
+            break;
+        case 1:  // one level deeper or shallower
+            if (was.is_array() && !was.empty()) return was[rng() % was.size()];
+            return json::array({was});
+        default:
+            break;
+    }
+    return kValues[rng() % std::size(kValues)];
+}
+
 }  // namespace
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+    std::mt19937 rng(seed);
+    json doc = json::parse(data, data + size, nullptr, false);
+    if (doc.is_discarded() || rng() % 5 == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    std::vector<json*> values;
+    collectValues(doc, values);
+    json& target = *values[rng() % values.size()];
+    switch (rng() % 4) {
+        case 0:
+            target = strangeValue(target, rng);
+            break;
+        case 1:  // copied from elsewhere in the file
+            target = json(*values[rng() % values.size()]);
+            break;
+        case 2:
+            if (target.is_array() && !target.empty()) {
+                target.erase(target.begin() + static_cast<long>(rng() % target.size()));
+            } else if (target.is_object() && !target.empty()) {
+                auto it = target.begin();
+                std::advance(it, rng() % target.size());
+                target.erase(it);
+            }
+            break;
+        default:
+            if (target.is_array() && !target.empty())
+                target.push_back(target[rng() % target.size()]);
+            break;
+    }
+    std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+    std::copy(text.begin(), text.end(), data);
+    return text.size();
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wf::fuzz::quietLog();
