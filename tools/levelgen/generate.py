@@ -2,9 +2,10 @@
 """Writes the five level scenes ("Theme1".."Theme5") and everything they use: materials,
 animator controllers, pictures, obstacle, prop and effect templates.
 
-    python3 tools/levelgen/generate.py
+    python3 tools/levelgen/generate.py [--out ASSETS_DIR]
 
-Deterministic: the same sources give the same files byte for byte. Files of the generated
+Writes into the project's assets/ unless --out names another folder (tools/check.py levelgen
+regenerates into a temporary one and compares). Deterministic: the same sources give the same files byte for byte. Files of the generated
 folders that the generator no longer writes are removed."""
 
 import os
@@ -84,6 +85,11 @@ def clean():
 
 
 def main():
+    args = sys.argv[1:]
+    if args[:1] == ["--out"] and len(args) == 2:
+        common.ASSETS = os.path.abspath(args[1])
+    elif args:
+        sys.exit("usage: generate.py [--out ASSETS_DIR]")
     track_writes()
     pictures_all()
     animations()

@@ -8,7 +8,7 @@ import os
 import pictures
 import world
 import anim
-from common import ASSETS, Obj, add, look_euler, template_ref, write_json
+from common import PROJECT_ASSETS, Obj, add, look_euler, template_ref, write_json
 from ui import (BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL, PURPLE, RED, UIG,
                 ICON, WHITE, YELLOW, bar, button, call, coin_box, fill_node, icon, image, label,
                 node)
@@ -23,7 +23,8 @@ WATCH_VIDEOS = {"Rustbucket": 0, "Hotrod": 0, "Dunebuggy": 0, "Monstertruck": 3,
 
 
 def catalogue():
-    with open(os.path.join(ASSETS, "resources", "ScriptableObjects", "C_PlayerVehicles.json")) as f:
+    path = os.path.join(PROJECT_ASSETS, "resources", "ScriptableObjects", "C_PlayerVehicles.json")
+    with open(path) as f:
         data = json.load(f)
     out = []
     for v in data["fields"]["vehicles"]:
