@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config git ccache
+    build-essential cmake ninja-build pkg-config git ccache python3 clang-format
     libbullet-dev
     libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
     libopenal-dev

@@ -1,7 +1,7 @@
 #include "ads/AdController.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ads/AdBreakPopHandler.h"
 #include "ads/AdManager.h"
@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/data/Json.h"
 #include "platform/data/LocalFile.h"
 #include "platform/services/AdServices.h"
 
@@ -797,45 +798,46 @@ AdController::UnitSettings AdController::UnitSettings::load(const std::string& f
                        "; ad units are empty and their loads fail");
         return s;
     }
-    nlohmann::json doc = nlohmann::json::parse(r.bytes, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::optional<wf::data::Json> doc = wf::data::Json::parse(r.bytes);
+    if (!doc || !doc->isObject()) {
         wf::log::error("AdController: " + file + " is not a JSON object; ad units are empty");
         return s;
     }
-    auto text = [&](const nlohmann::json& obj, const char* key, const std::string& where) {
-        auto it = obj.find(key);
-        if (it == obj.end() || !it->is_string()) {
+    using wf::data::Json;
+    auto text = [&](const Json& obj, const char* key, const std::string& where) {
+        const Json* v = obj.find(key);
+        if (!v || !v->isString()) {
             wf::log::error("AdController: " + file + ": " + where + key +
                            " is missing or not a text");
             return std::string();
         }
-        return it->get<std::string>();
+        return v->text();
     };
-    const nlohmann::json empty = nlohmann::json::object();
-    auto object = [&](const nlohmann::json& obj, const char* key) -> const nlohmann::json& {
-        auto it = obj.find(key);
-        if (it == obj.end() || !it->is_object()) {
+    const Json empty = Json::object();
+    auto object = [&](const Json& obj, const char* key) -> const Json& {
+        const Json* v = obj.find(key);
+        if (!v || !v->isObject()) {
             wf::log::error("AdController: " + file + ": \"" + key +
                            "\" is missing or not an object");
             return empty;
         }
-        return *it;
+        return *v;
     };
-    const nlohmann::json& n1 = object(doc, "network1");
-    const nlohmann::json& n2 = object(doc, "network2");
+    const Json& n1 = object(*doc, "network1");
+    const Json& n2 = object(*doc, "network2");
     s.appOpen = text(n1, "appOpen", "network1.");
     s.interstitial = text(n1, "interstitial", "network1.");
     s.rewarded = text(n1, "rewarded", "network1.");
     s.banner = text(n1, "banner", "network1.");
-    const nlohmann::json& test = object(n1, "test");
+    const Json& test = object(n1, "test");
     s.testAppOpen = text(test, "appOpen", "network1.test.");
     s.testInterstitial = text(test, "interstitial", "network1.test.");
     s.testRewarded = text(test, "rewarded", "network1.test.");
     s.testBanner = text(test, "banner", "network1.test.");
-    if (auto it = n1.find("testDeviceIds"); it != n1.end() && it->is_array()) {
-        for (auto& id : *it)
-            if (id.is_string())
-                s.testDeviceIds.push_back(id.get<std::string>());
+    if (const Json* ids = n1.find("testDeviceIds"); ids && ids->isArray()) {
+        for (const Json& id : ids->items())
+            if (id.isString())
+                s.testDeviceIds.push_back(id.text());
             else
                 wf::log::error("AdController: " + file +
                                ": a test device id is not a text; skipped");

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "ads/AdController.h"
 #include "platform/core/Engine.h"
@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
+#include "platform/data/Json.h"
 #include "platform/data/LocalFile.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/Prefs.h"
@@ -255,28 +256,29 @@ AdManager::RemoteSettings AdManager::RemoteSettings::load(const std::string& fil
                        "; remote configuration will not load");
         return s;
     }
-    nlohmann::json doc = nlohmann::json::parse(r.bytes, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::optional<wf::data::Json> doc = wf::data::Json::parse(r.bytes);
+    if (!doc || !doc->isObject()) {
         wf::log::error("AdManager: " + file +
                        " is not a JSON object; remote configuration "
                        "will not load");
         return s;
     }
-    auto text = [&](const nlohmann::json& obj, const char* key) -> std::string {
-        auto it = obj.find(key);
-        if (it == obj.end()) return {};
-        if (!it->is_string()) {
+    using wf::data::Json;
+    auto text = [&](const Json& obj, const char* key) -> std::string {
+        const Json* v = obj.find(key);
+        if (!v) return {};
+        if (!v->isString()) {
             wf::log::error(std::string("AdManager: ") + file + ": \"" + key +
                            "\" is not a text; ignored");
             return {};
         }
-        return it->get<std::string>();
+        return v->text();
     };
-    s.commonConfigUrl = text(doc, "commonConfigUrl");
+    s.commonConfigUrl = text(*doc, "commonConfigUrl");
     if (s.commonConfigUrl.empty())
         wf::log::error("AdManager: " + file + " gives no \"commonConfigUrl\"");
-    auto hosts = doc.find("promotionHosts");
-    if (hosts == doc.end() || !hosts->is_object()) {
+    const Json* hosts = doc->find("promotionHosts");
+    if (!hosts || !hosts->isObject()) {
         wf::log::error("AdManager: " + file + " gives no \"promotionHosts\" object");
         return s;
     }

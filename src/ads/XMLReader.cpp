@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "ads/Ad_Configs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/data/Json.h"
 #include "platform/data/LocalFile.h"
 #include "platform/data/Project.h"
 #include "platform/data/Registry.h"
@@ -604,40 +604,6 @@ wf::Routine XMLReader::LoadExitAdImage() {
 
 namespace {
 
-nlohmann::json fieldToJson(const wf::FieldRef& ref);
-
-class JsonFields : public wf::FieldVisitor {
-public:
-    nlohmann::json out = nlohmann::json::object();
-    void visit(const char* name, const wf::FieldRef& ref) override { out[name] = fieldToJson(ref); }
-};
-
-nlohmann::json fieldToJson(const wf::FieldRef& ref) {
-    switch (ref.kind) {
-        case wf::FieldKind::Bool:
-            return *static_cast<const bool*>(ref.ptr);
-        case wf::FieldKind::Int:
-            return *static_cast<const int*>(ref.ptr);
-        case wf::FieldKind::Float:
-            return *static_cast<const float*>(ref.ptr);
-        case wf::FieldKind::String:
-            return *static_cast<const std::string*>(ref.ptr);
-        case wf::FieldKind::Struct: {
-            JsonFields nested;
-            ref.visitStruct(ref.ptr, nested);
-            return nested.out;
-        }
-        case wf::FieldKind::List: {
-            nlohmann::json arr = nlohmann::json::array();
-            size_t n = ref.listSize(ref.ptr);
-            for (size_t i = 0; i < n; ++i) arr.push_back(fieldToJson(ref.listElement(ref.ptr, i)));
-            return arr;
-        }
-        default:
-            return nullptr;
-    }
-}
-
 // Effects of the offline check: described, never performed.
 class CheckEffects : public ReadEffects {
 public:
@@ -662,14 +628,17 @@ std::string dumpAdConfigJson() {
         keep = Ad_Configs::Instance();
         cfg = keep.get();
     }
-    JsonFields fields;
-    cfg->visitFields(fields);
-    nlohmann::json doc;
-    doc["Ad_Configs"] = fields.out;
-    doc["IsXmlDataLoaded"] = XMLReader::Instance && XMLReader::Instance->IsXmlDataLoaded;
-    doc["Interstital_Pref_Order"] = Ad_Configs::PreferenceOrder(cfg->RotationAdsList);
-    doc["Rewarded_Pref_Order"] = Ad_Configs::PreferenceOrder(cfg->RotationVideoAdsList);
-    doc["Banner_Pref_Order"] = Ad_Configs::PreferenceOrder(cfg->RotationBannerAdsList);
+    auto order = [](const std::vector<int>& rotation) {
+        data::Json items = data::Json::array();
+        for (int network : Ad_Configs::PreferenceOrder(rotation)) items.push(network);
+        return items;
+    };
+    data::Json doc = data::Json::object();
+    doc.set("Ad_Configs", data::fieldsJson([cfg](FieldVisitor& v) { cfg->visitFields(v); }));
+    doc.set("IsXmlDataLoaded", XMLReader::Instance && XMLReader::Instance->IsXmlDataLoaded);
+    doc.set("Interstital_Pref_Order", order(cfg->RotationAdsList));
+    doc.set("Rewarded_Pref_Order", order(cfg->RotationVideoAdsList));
+    doc.set("Banner_Pref_Order", order(cfg->RotationBannerAdsList));
     return doc.dump(2) + "\n";
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "game/data/C_API.h"
 #include "game/data/C_Settings.h"
@@ -12,6 +11,7 @@
 #include "game/flow/FlowServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/data/Json.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Overlay.h"
@@ -444,51 +444,55 @@ void Autoplay::lateFrame() {
 
 int Autoplay::finish() {
     releaseInputs();
-    nlohmann::json runs = nlohmann::json::array();
+    data::Json runs = data::Json::array();
     bool ok = static_cast<int>(records_.size()) >= runsWanted_ && !timedOut_;
     for (const RunRecord& r : records_) {
         long long expected =
             static_cast<long long>(r.finalScore) * (r.choice == "freeCoins" ? r.multiplier : 1);
         bool consistent = r.coinsAfter - r.coinsBefore == expected;
         ok = ok && r.launched && r.crashed && r.ended && consistent;
-        runs.push_back({{"theme", r.theme},
-                        {"vehicle", r.vehicle},
-                        {"launchSpeed", r.launchSpeed},
-                        {"distance", r.distance},
-                        {"crashScore", r.crashScore},
-                        {"flipScore", r.flipScore},
-                        {"dragScore", r.dragScore},
-                        {"bonusScore", r.bonusScore},
-                        {"shownScore", r.shownScore},
-                        {"finalScore", r.finalScore},
-                        {"completed", r.completed},
-                        {"choice", r.choice},
-                        {"multiplier", r.multiplier},
-                        {"coinsBefore", r.coinsBefore},
-                        {"coinsAfter", r.coinsAfter},
-                        {"gameSeconds", r.gameSeconds},
-                        {"wallSeconds", r.wallSeconds},
-                        {"launched", r.launched},
-                        {"crashed", r.crashed},
-                        {"ended", r.ended},
-                        {"payoutConsistent", consistent},
-                        {"upgradeBought", r.upgradeBought},
-                        {"videoUpgrades", r.videoUpgrades}});
+        data::Json run = data::Json::object();
+        run.set("theme", r.theme)
+            .set("vehicle", r.vehicle)
+            .set("launchSpeed", r.launchSpeed)
+            .set("distance", r.distance)
+            .set("crashScore", r.crashScore)
+            .set("flipScore", r.flipScore)
+            .set("dragScore", r.dragScore)
+            .set("bonusScore", r.bonusScore)
+            .set("shownScore", r.shownScore)
+            .set("finalScore", r.finalScore)
+            .set("completed", r.completed)
+            .set("choice", r.choice)
+            .set("multiplier", r.multiplier)
+            .set("coinsBefore", r.coinsBefore)
+            .set("coinsAfter", r.coinsAfter)
+            .set("gameSeconds", r.gameSeconds)
+            .set("wallSeconds", r.wallSeconds)
+            .set("launched", r.launched)
+            .set("crashed", r.crashed)
+            .set("ended", r.ended)
+            .set("payoutConsistent", consistent)
+            .set("upgradeBought", r.upgradeBought)
+            .set("videoUpgrades", r.videoUpgrades);
+        runs.push(std::move(run));
     }
     int themes = 0;
     for (int n = 1; n <= 5; ++n) themes += C_API::CheckLevel(n) ? 1 : 0;
     double gameSeconds = time::time() - startGame_;
     double wallSeconds = time::realtimeSinceStartup() - startWall_;
-    nlohmann::json report = {{"runs", runs},
-                             {"coins", C_API::GetCurrency()},
-                             {"themesUnlocked", themes},
-                             {"upgrades",
-                              {{"engine", prefs::getInt("_EngineLevel")},
-                               {"boost", prefs::getInt("_BoostLevel")},
-                               {"bonus", prefs::getInt("_BonusLevel")}}},
-                             {"gameSeconds", gameSeconds},
-                             {"wallSeconds", wallSeconds},
-                             {"ok", ok}};
+    data::Json upgrades = data::Json::object();
+    upgrades.set("engine", prefs::getInt("_EngineLevel"))
+        .set("boost", prefs::getInt("_BoostLevel"))
+        .set("bonus", prefs::getInt("_BonusLevel"));
+    data::Json report = data::Json::object();
+    report.set("runs", std::move(runs))
+        .set("coins", C_API::GetCurrency())
+        .set("themesUnlocked", themes)
+        .set("upgrades", std::move(upgrades))
+        .set("gameSeconds", gameSeconds)
+        .set("wallSeconds", wallSeconds)
+        .set("ok", ok);
     if (!reportFile_.empty()) {
         std::ofstream out(reportFile_);
         if (!out) {

@@ -2,11 +2,9 @@
 
 #include "game/data/C_API.h"
 #include "platform/data/Registry.h"
+#include "presentation/C_ButtonSound.h"
 #include "presentation/WinSound.h"
 #include "presentation/menuSound.h"
-#if WF_PRESENTATION_HAS_UI
-#include "presentation/C_ButtonSound.h"
-#endif
 
 namespace wf {
 
@@ -62,9 +60,7 @@ void registerSoundComponents() {
     registry::add<SoundManager>();
     registry::add<WinSound>();
     registry::add<menuSound>();
-#if WF_PRESENTATION_HAS_UI
     registry::add<C_ButtonSound>();
-#endif
     registry::addMethod<SoundManager>("BgPlay", &SoundManager::BgPlay);
     registry::addMethod<SoundManager>("WinPlay", &SoundManager::WinPlay);
     registry::addMethod<SoundManager>("FailPlay", &SoundManager::FailPlay);

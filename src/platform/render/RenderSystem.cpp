@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/SdlBridge.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Overlay.h"
 #include "platform/render/ParticleSystem.h"
@@ -21,11 +22,6 @@
 #include "platform/render/detail/ImGuiLayer.h"
 #include "platform/render/detail/Live.h"
 #include "platform/render/detail/SceneRenderer.h"
-
-#if defined(WF_RENDER_HAS_INPUT) && __has_include("platform/input/SdlBridge.h")
-#include "platform/input/SdlBridge.h"
-#define WF_RENDER_FORWARD_INPUT 1
-#endif
 
 namespace wf::render {
 
@@ -417,9 +413,7 @@ void RenderSystem::frameBegin() {
     if (!m.window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-#ifdef WF_RENDER_FORWARD_INPUT
         input::sdl::handleEvent(e);
-#endif
         m.imgui.processEvent(e);
         if (e.type == SDL_QUIT) {
             if (Engine* en = Engine::instance()) en->quit();

@@ -2,8 +2,7 @@
 // banners as a strip at the bottom. It draws them in a window (through the render module's
 // overlays) and takes the pointer for them on the UI's own input path (a pointer layer of the
 // event system), headless too, so scripted input meets the ads as a player's taps do: a tap on
-// an open ad or a banner never reaches the game below. Built in when the UI module is part of
-// the build; otherwise makeAdOverlay gives nothing and ads are only simulated.
+// an open ad or a banner never reaches the game below.
 #pragma once
 
 #include <algorithm>
@@ -48,7 +47,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Null when the overlay is not built in.
 std::unique_ptr<AdOverlay> makeAdOverlay(AdServices& services);
 
 }  // namespace wf::services::detail

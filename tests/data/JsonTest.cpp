@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/data/Json.h"
+
+using wf::data::Json;
+
+TEST(Json, TextThatIsNotOneValueGivesNothing) {
+    for (const char* text : {"", "{", "{\"a\":}", "[1,]", "1 2", "nul"})
+        EXPECT_FALSE(Json::parse(text).has_value()) << text;
+}
+
+TEST(Json, ReadsWhatItWritesWithSortedKeysAndExactNumbers) {
+    Json doc = Json::object();
+    doc.set("zeta", 1).set("alpha", Json::array().push(2.5f).push("x").push(nullptr));
+    doc.set("big", 9007199254740993LL).set("ok", true).set("zeta", 7);  // a second set replaces
+    const std::string text = doc.dump();
+    EXPECT_EQ(text, R"({"alpha":[2.5,"x",null],"big":9007199254740993,"ok":true,"zeta":7})");
+
+    std::optional<Json> back = Json::parse(text);
+    ASSERT_TRUE(back && back->isObject());
+    EXPECT_EQ(back->dump(), text);
+    EXPECT_EQ(back->find("big")->integer(), 9007199254740993LL);
+    EXPECT_EQ(back->find("zeta")->type(), Json::Type::Integer);
+    EXPECT_EQ(back->find("alpha")->items()[0].type(), Json::Type::Number);
+    EXPECT_EQ(back->find("alpha")->items()[1].text(), "x");
+    EXPECT_EQ(back->find("missing"), nullptr);
+    // Members of something that is not an object are simply absent.
+    EXPECT_EQ(back->find("ok")->find("zeta"), nullptr);
+    EXPECT_TRUE(back->find("alpha")->find("x") == nullptr);
+}
