@@ -6,8 +6,8 @@
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
 #include "ads/AdPageLinks.h"
+#include "ads/CoinPort.h"
 #include "ads/ToastHandler.h"
-#include "game/data/C_API.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -199,7 +199,7 @@ wf::Routine AdManager::AddCoinsWithDelay(float waitTime, int coins, RewardDescTy
 }
 
 void AdManager::CoinReward(int coins, RewardDescType desc, RewardType type) {
-    if (coins > 0) wf::C_API::AddCurrency(coins);
+    if (coins > 0) wf::Port<wf::ads::CoinPort>::get().addCoins(coins);
     AdPageLinks::CoinsRewarded(coins, desc, type);
 }
 

@@ -5,10 +5,10 @@
 
 #include "game/data/C_API.h"
 #include "game/data/C_Settings.h"
+#include "game/flow/AdPort.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
-#include "game/flow/FlowServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Json.h"
@@ -319,7 +319,7 @@ void Autoplay::lateFrame() {
                     }
                     return;
                 }
-                if (inGarage && flow::ads().available() &&
+                if (inGarage && Port<flow::AdPort>::get().available() &&
                     videosThisVisit_ < kVideoUpgradesPerVisit && startVideoUpgrade(*gm)) {
                     return;
                 }
@@ -392,7 +392,7 @@ void Autoplay::lateFrame() {
             // Choices in turn: next (or retry), retry with a video, free coins. The video choices
             // need the ad layer.
             int turn = static_cast<int>(records_.size()) % 3;
-            bool ads = flow::ads().available();
+            bool ads = Port<flow::AdPort>::get().available();
             videoChoice_ = false;
             if (turn == 1 && ads) {
                 current_.choice = "retryVideo";

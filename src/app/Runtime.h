@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/GamePorts.h"
 #include "platform/core/Engine.h"
 
 namespace wf {
@@ -36,6 +37,7 @@ public:
 private:
     Engine& engine_;
     Options options_;
+    GamePorts ports_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unique_ptr<EngineSystem> http_;
     Autoplay* autoplay_ = nullptr;

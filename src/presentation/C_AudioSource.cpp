@@ -51,4 +51,17 @@ AudioSource* C_AudioSource::NewAudioSource(GameObject* go, const std::string& au
     return source;
 }
 
+AudioSource* newSound(GameObject* host, const std::shared_ptr<AudioClip>& clip,
+                      const SoundOptions& opts) {
+    if (!host || !clip) return nullptr;
+    AudioSource* src =
+        C_AudioSource::NewAudioSource(host, clip->name(), opts.minDistance, opts.maxDistance,
+                                      opts.volume, clip, opts.loop, true, opts.destroyAfterPlay);
+    if (src && opts.ignoreListener) {
+        src->ignoreListenerPause = true;
+        src->ignoreListenerVolume = true;
+    }
+    return src;
+}
+
 }  // namespace wf

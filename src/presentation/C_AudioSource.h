@@ -26,4 +26,17 @@ public:
                                        bool playNow, bool destroyAfterFinished);
 };
 
+// A sound on `host`, named after the clip, playing at once. Null without a host or a clip.
+struct SoundOptions {
+    float minDistance = 0;
+    float maxDistance = 0;
+    float volume = 1;
+    bool loop = false;
+    bool destroyAfterPlay = true;
+    // Heard while the game is paused or muted (result-screen label sounds).
+    bool ignoreListener = false;
+};
+AudioSource* newSound(GameObject* host, const std::shared_ptr<AudioClip>& clip,
+                      const SoundOptions& opts);
+
 }  // namespace wf

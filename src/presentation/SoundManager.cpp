@@ -56,6 +56,14 @@ void SoundManager::ExplosionPlay() {
     restart(ExplosionSource.get());
 }
 
+void playButtonSound() {
+    if (SoundManager::Instance) SoundManager::Instance->ButtonPlay();
+}
+
+void playExplosionSound() {
+    if (SoundManager::Instance) SoundManager::Instance->ExplosionPlay();
+}
+
 void registerSoundComponents() {
     registry::add<SoundManager>();
     registry::add<WinSound>();

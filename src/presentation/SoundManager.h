@@ -33,6 +33,10 @@ public:
     void ExplosionPlay();
 };
 
+// The manager's click and explosion sounds; nothing while there is no manager.
+void playButtonSound();
+void playExplosionSound();
+
 // Registers the sound components (SoundManager, C_ButtonSound, WinSound, menuSound) and the
 // manager's methods that scene files may wire to buttons.
 void registerSoundComponents();

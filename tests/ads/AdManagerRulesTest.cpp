@@ -2,8 +2,8 @@
 
 #include "AdLayerFixture.h"
 #include "ads/AdComponents.h"
+#include "ads/CoinPort.h"
 #include "ads/XMLReader.h"
-#include "game/data/C_API.h"
 #include "platform/core/Scene.h"
 #include "platform/data/Assets.h"
 #include "platform/prefs/Prefs.h"
@@ -181,13 +181,24 @@ TEST_F(AdLayer, PagesDecideTheBanner) {
 }
 
 TEST_F(AdLayer, CoinsWithDelayAreCreditedAfterTheWait) {
+    struct Purse : ads::CoinPort {
+        int coins = 0;
+        void addCoins(int n) override { coins += n; }
+    } purse;
+    Port<ads::CoinPort>::Scoped installed(&purse);
     startLayer();
-    const int before = C_API::GetCurrency();
     am->startRoutine(am->AddCoinsWithDelay(2.0f, 150, AdManager::RewardDescType::Sharing));
     h.seconds(1.9);
-    EXPECT_EQ(C_API::GetCurrency(), before);
+    EXPECT_EQ(purse.coins, 0);
     h.seconds(0.2);
-    EXPECT_EQ(C_API::GetCurrency(), before + 150);
+    EXPECT_EQ(purse.coins, 150);
+}
+
+TEST_F(AdLayer, ARewardWithNoPurseInstalledIsLoggedNotLost) {
+    startLayer();
+    am->startRoutine(am->AddCoinsWithDelay(0.5f, 80, AdManager::RewardDescType::Sharing));
+    h.seconds(0.6);
+    EXPECT_TRUE(h.log().containsError("a reward of 80 coins is not paid"));
 }
 
 // ---- the start scene -------------------------------------------------------------------------

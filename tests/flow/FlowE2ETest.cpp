@@ -2,7 +2,7 @@
 // screen, payout and the next level scene, with the second run starting where the first left.
 #include "FlowFixture.h"
 #include "game/data/C_API.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/UISystem.h"
@@ -44,21 +44,21 @@ protected:
         // Gas down the ramp.
         EXPECT_TRUE(ui::pointerDown(level.gas->gameObject()));
         h.seconds(0.5);
-        EXPECT_FLOAT_EQ(GameHooks::motorInput(), 1.0f);
+        EXPECT_FLOAT_EQ(Port<SessionPort>::get().motorInput(), 1.0f);
         C_CarController& c = car();
         c.transform().setPosition(gm().launchPosition + Vec3(0, 0, 40));
         c.speed = 95;
         ui::pointerUp(level.gas->gameObject());
 
         // Off the lip, boost held for a second, then the crash.
-        GameHooks::launch();
+        Port<SessionPort>::get().launch();
         c.Islaunched = true;
         inputSystem.script().pointerDown(Vec2(400, 300));
         h.seconds(1.0);
         inputSystem.script().pointerUp();
         EXPECT_NEAR(c.boostTime, 2.0f, 0.05f);
-        if (reachFinish) GameHooks::finishReached();
-        GameHooks::checkflipnow.raise(1000);
+        if (reachFinish) Port<SessionPort>::get().finishReached();
+        Port<SessionPort>::get().flipScored(1000);
         c.transform().setPosition(gm().launchPosition + Vec3(0, -8, 150));
         c.crashScore = 250;
         c.isCrashed = true;

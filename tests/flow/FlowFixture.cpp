@@ -5,7 +5,7 @@
 #include "game/data/GameData.h"
 #include "game/flow/FlowComponents.h"
 #include "game/vehicle/C_Finisher.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Registry.h"
@@ -74,7 +74,7 @@ FlowTest::FlowTest() {
     registerVehicleComponents();
     registerFlowComponents();
     h.engine().addSystem(&inputSystem);
-    flow::setAdPort(&ads);
+    Port<flow::AdPort>::install(&ads);
     // Statics carry across scenes, and so across tests of one process.
     C_GameManager::Currenthemenumber = -1;
     C_GameManager::Lastunlockedindexvalue = 0;
@@ -90,10 +90,8 @@ FlowTest::FlowTest() {
 
 FlowTest::~FlowTest() {
     scenes::sceneLoaded().unsubscribe(this);
-    flow::setAdPort(nullptr);
-    GameHooks::launch = nullptr;
-    GameHooks::motorInput = nullptr;
-    GameHooks::finishReached = nullptr;
+    Port<flow::AdPort>::install(nullptr);
+    Port<SessionPort>::install(nullptr);
     C_PlayerVehicles::ForgetInstance();
     assets::clear();
     h.engine().removeSystem(&inputSystem);

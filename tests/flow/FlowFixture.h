@@ -11,10 +11,10 @@
 
 #include "Harness.h"
 #include "game/data/C_PlayerVehicles.h"
+#include "game/flow/AdPort.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
-#include "game/flow/FlowServices.h"
 #include "game/flow/LoadingPage.h"
 #include "game/flow/Selecttheme.h"
 #include "game/flow/Settingspage.h"

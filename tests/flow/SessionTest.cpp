@@ -1,7 +1,7 @@
 // The run: scoring, launch and boost, the rest timer, the result screen and its payouts.
 #include "FlowFixture.h"
 #include "game/data/C_API.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/EventSystem.h"
 
@@ -59,8 +59,8 @@ TEST_F(FlowTest, WorkedExampleShowsTheRunningScoreAndPaysTheFinalOneOnce) {
     prefs::setInt("_BonusLevel", 50);
     crashAt(120.4f, 300);
     car().speed = 5;  // still rolling: the run goes on
-    GameHooks::checkflipnow.raise(1000);
-    GameHooks::checkdragnow.raise(60);
+    Port<SessionPort>::get().flipScored(1000);
+    Port<SessionPort>::get().dragScored(60);
     h.frames(1);
     EXPECT_EQ(label(gm().scoreText[0]), "6324");
     EXPECT_EQ(label(gm().bonusText[0]), "2952");
@@ -127,7 +127,7 @@ TEST_F(FlowTest, LaunchRecordsTheSpeedAndHandsOverToTheBoost) {
     h.seconds(0.5);
     EXPECT_FLOAT_EQ(car().boostTime, 3.0f);
 
-    GameHooks::launch();
+    Port<SessionPort>::get().launch();
     car().Islaunched = true;
     EXPECT_FALSE(car().isControllable);
     EXPECT_FLOAT_EQ(gm().launchSpeed, 87.6f);
@@ -157,7 +157,7 @@ TEST_F(FlowTest, NoBoostIsSpentWhileALayerAboveTheUiCoversTheScreen) {
     } cover;
     loadTheme(1);
     gm().StartGame();
-    GameHooks::launch();
+    Port<SessionPort>::get().launch();
     car().Islaunched = true;
     ui::addPointerLayer(&cover);
     inputSystem.script().pointerDown(Vec2(10, 10));
@@ -173,12 +173,12 @@ TEST_F(FlowTest, NoBoostIsSpentWhileALayerAboveTheUiCoversTheScreen) {
 
 TEST_F(FlowTest, BonusReportsReplaceEarlierOnes) {
     loadTheme(1);
-    GameHooks::checkflipnow.raise(1000);
-    GameHooks::checkflipnow.raise(2000);
+    Port<SessionPort>::get().flipScored(1000);
+    Port<SessionPort>::get().flipScored(2000);
     EXPECT_EQ(gm().Flipscore, 2000);
     EXPECT_EQ(label(gm().Assignflipbounstext), "2000");
-    GameHooks::checkdragnow.raise(40);
-    GameHooks::checkdragnow.raise(70);
+    Port<SessionPort>::get().dragScored(40);
+    Port<SessionPort>::get().dragScored(70);
     EXPECT_EQ(gm().Dragscore, 70);
     EXPECT_EQ(label(gm().Assigndragbounstext), "40") << "the open pop-up keeps its value";
 }
@@ -207,7 +207,7 @@ TEST_F(FlowTest, FinishUnlocksTheNextThemeAndTheLastThemeSwapsRetryAndNext) {
         loadTheme(c.theme);
         ASSERT_EQ(C_GameManager::Currenthemenumber, c.theme);
         crashAt(80, 0);
-        if (c.completed) GameHooks::finishReached();
+        if (c.completed) Port<SessionPort>::get().finishReached();
         h.seconds(4.1);
         ASSERT_FALSE(gm().gameStarted);
         EXPECT_EQ(C_GameManager::Currenthemenumber, c.themeAfter);

@@ -7,7 +7,7 @@
 #include "game/vehicle/C_Finisher.h"
 #include "game/vehicle/C_Fragments.h"
 #include "game/vehicle/C_Obstable.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 
 namespace wf::test {
 namespace {
@@ -152,27 +152,20 @@ TEST_F(BreakableWorld, BreakOffPiecesDropOnlyForUntaggedColliders) {
 }
 
 TEST_F(BreakableWorld, TheFinishTriggerCompletesTheLevelForVehiclesOnly) {
-    int reached = 0;
-    bool gameCompleted = false;
-    GameHooks::finishReached = [&] {
-        ++reached;
-        gameCompleted = true;
-    };
     GameObject* line = box("Finish", {0, 0, 100}, {20, 10, 1}, {}, true);
     auto* finisher = line->addComponent<C_Finisher>();
     GameObject* crate = box("Crate", {0, 0, 99}, {1, 1, 1});
     finisher->onTriggerEnter(*crate->getComponent<Collider>());
-    EXPECT_FALSE(gameCompleted);
+    EXPECT_EQ(session.finishes, 0);
 
     C_CarController* car = makeCar({0, 1, 99});
     Collider& hull = *car->transform().find("Hull")->gameObject().getComponent<Collider>();
     finisher->onTriggerEnter(hull);
     finisher->onTriggerEnter(hull);
-    EXPECT_TRUE(gameCompleted);
-    EXPECT_GE(reached, 1);
+    EXPECT_GE(session.finishes, 1);
 
     // Without a session manager nothing happens.
-    GameHooks::finishReached = nullptr;
+    Port<SessionPort>::install(nullptr);
     finisher->onTriggerEnter(hull);
 }
 

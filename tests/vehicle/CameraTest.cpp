@@ -3,7 +3,7 @@
 
 #include "VehicleFixture.h"
 #include "game/vehicle/C_Camera.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 
@@ -64,7 +64,7 @@ TEST_F(ChaseCamera, RunEventsHandOverFromTheMenuAnimationAndStartTheOrbit) {
     chase->Cameraanimator = arm->addComponent<render::Animator>();
     chase->canTrack = false;
 
-    GameHooks::gameStarted.raise();
+    RunEvents::gameStarted.raise();
     EXPECT_TRUE(chase->canTrack);
     EXPECT_FALSE(chase->canOrbit);
     EXPECT_FALSE(chase->Cameraanimator->enabled());
@@ -72,7 +72,7 @@ TEST_F(ChaseCamera, RunEventsHandOverFromTheMenuAnimationAndStartTheOrbit) {
     EXPECT_LT(angleBetween(arm->transform().localRotation(), Quat::identity()), 1e-3f);
 
     steps(300);
-    GameHooks::gameFinished.raise();
+    RunEvents::gameFinished.raise();
     EXPECT_TRUE(chase->canOrbit);
     const float fovBefore = chase->cam->fieldOfView;
     const Vec3 carAt = car->transform().position();
@@ -90,7 +90,7 @@ TEST_F(ChaseCamera, RunEventsHandOverFromTheMenuAnimationAndStartTheOrbit) {
     // Disabled, it no longer hears the run events.
     chase->setEnabled(false);
     chase->canOrbit = false;
-    GameHooks::gameFinished.raise();
+    RunEvents::gameFinished.raise();
     EXPECT_FALSE(chase->canOrbit);
 }
 

@@ -6,7 +6,7 @@
 #include "game/data/C_Settings.h"
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Obstable.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/ParticleSystem.h"
 #include "presentation/C_AudioSource.h"
@@ -140,7 +140,7 @@ TEST_F(CarController, DriveTorqueFollowsGasAndEngineLevelAndBrakesAtZeroGas) {
         SCOPED_TRACE(testing::Message() << "level " << c.engineLevel << " gas " << c.gas
                                         << " controllable " << c.controllable);
         prefs::setInt("_EngineLevel", c.engineLevel);
-        GameHooks::motorInput = [g = c.gas] { return g; };
+        session.gas = c.gas;
         car->isControllable = c.controllable;
         car->update();
         car->fixedUpdate();
@@ -223,8 +223,7 @@ TEST_F(CarController, EnteringALaunchTriggerLaunchesEveryTime) {
     GameObject* smokeObj = GameObject::create("Smoke");
     auto* smoke = smokeObj->addComponent<render::ParticleSystem>();
     car->Smokeparticles.push_back(smoke);
-    int launches = 0, events = 0;
-    GameHooks::launch = [&] { ++launches; };
+    int events = 0;
     C_CarController::isvehiclelaunchedevent.subscribe(this, [&] {
         ++events;
         EXPECT_TRUE(car->Islaunched);  // raised after the launch steps
@@ -233,7 +232,7 @@ TEST_F(CarController, EnteringALaunchTriggerLaunchesEveryTime) {
     GameObject* plain = box("Plain trigger", {0, 0, 10}, {4, 4, 1}, {}, true);
     car->onTriggerEnter(*plain->getComponent<Collider>());
     EXPECT_FALSE(car->Islaunched);
-    EXPECT_EQ(launches, 0);
+    EXPECT_EQ(session.launches, 0);
 
     GameObject* lip = box("Lip", {0, 0, 20}, {4, 4, 1}, {}, true);
     lip->addComponent<C_Launcher>();
@@ -244,11 +243,11 @@ TEST_F(CarController, EnteringALaunchTriggerLaunchesEveryTime) {
     EXPECT_EQ(Physics::gravity(), Vec3(0, -9.81f, 0));
     EXPECT_FALSE(smoke->emissionEnabled);
     car->onTriggerEnter(*lip->getComponent<Collider>());
-    EXPECT_EQ(launches, 2);
+    EXPECT_EQ(session.launches, 2);
     EXPECT_EQ(events, 2);
 
     // Without a session manager the launch still happens.
-    GameHooks::launch = nullptr;
+    Port<SessionPort>::install(nullptr);
     car->onTriggerEnter(*lip->getComponent<Collider>());
     EXPECT_EQ(events, 3);
 }
@@ -356,8 +355,7 @@ TEST_F(CarController, CrashSoundNeverPicksTheLastOfSeveralClips) {
 TEST_F(CarController, DragIsReportedFromThe250thSkiddingWheelStep) {
     C_CarController* car = makeCar({0, 1, 0});
     ASSERT_TRUE(car->skidmarks);
-    std::vector<int> reports;
-    GameHooks::checkdragnow.subscribe(this, [&](int v) { reports.push_back(v); });
+    const std::vector<int>& reports = session.drags;
     WheelHit hit;
     hit.point = {0, 0, 0};
     hit.normal = Vec3::up();

@@ -7,7 +7,7 @@
 
 #include "VehicleFixture.h"
 #include "game/vehicle/Checkrotation.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 
 namespace wf::test {
 namespace {
@@ -17,13 +17,14 @@ struct Report {
     float turnedDegrees;  // how far the body had turned when it came
 };
 
-class FlipCounter : public VehicleTest {
+class FlipCounter : public VehicleTest, public SessionPort {
 protected:
     FlipCounter() {
-        GameHooks::checkflipnow.subscribe(this, [this](int v) { reports.push_back({v, turned}); });
+        Port<SessionPort>::install(this);
         fresh();
     }
-    ~FlipCounter() override { GameHooks::checkflipnow.unsubscribe(this); }
+    ~FlipCounter() override { Port<SessionPort>::remove(this); }
+    void flipScored(int score) override { reports.push_back({score, turned}); }
 
     void fresh(Quat start = Quat::identity()) {
         counter = GameObject::create("Car")->addComponent<Checkrotation>();

@@ -2,7 +2,7 @@
 
 #include "game/data/C_Settings.h"
 #include "game/data/GameData.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/data/Registry.h"
@@ -12,13 +12,8 @@ namespace wf::test {
 
 namespace {
 void resetHooks() {
-    GameHooks::launch = nullptr;
-    GameHooks::motorInput = nullptr;
-    GameHooks::finishReached = nullptr;
-    GameHooks::checkflipnow.clear();
-    GameHooks::checkdragnow.clear();
-    GameHooks::gameStarted.clear();
-    GameHooks::gameFinished.clear();
+    RunEvents::gameStarted.clear();
+    RunEvents::gameFinished.clear();
     C_CarController::isvehiclelaunchedevent.clear();
 }
 }  // namespace

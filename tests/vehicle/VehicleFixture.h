@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "Harness.h"
 #include "game/vehicle/C_CarController.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
@@ -16,6 +18,19 @@
 #include "platform/physics/WheelCollider.h"
 
 namespace wf::test {
+
+// The run session as the vehicle tests script it: the gas it gives, the calls it gets.
+struct ScriptedSession : SessionPort {
+    float gas = 0;
+    int launches = 0;
+    int finishes = 0;
+    std::vector<int> flips, drags;
+    void launch() override { ++launches; }
+    float motorInput() override { return gas; }
+    void finishReached() override { ++finishes; }
+    void flipScored(int score) override { flips.push_back(score); }
+    void dragScored(int score) override { drags.push_back(score); }
+};
 
 class VehicleTest : public ::testing::Test {
 public:
@@ -34,6 +49,8 @@ public:
 
     Harness h;
     std::unique_ptr<PhysicsSystem> physics;
+    ScriptedSession session;
+    Port<SessionPort>::Scoped sessionInstalled{&session};
 
 private:
     std::vector<ContactPoint> contacts_;

@@ -11,7 +11,7 @@
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Obstable.h"
 #include "game/vehicle/Checkrotation.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
 
@@ -19,7 +19,7 @@ namespace wf::test {
 namespace {
 
 // What the session manager does for the vehicle during a run.
-class SessionStandIn : public Component {
+class SessionStandIn : public Component, public SessionPort {
     WF_COMPONENT(SessionStandIn)
 public:
     Ref<C_CarController> car;
@@ -30,17 +30,17 @@ public:
     float restTimer = 0;
     int flipScore = 0, dragScore = 0;
 
-    void hook() {
-        GameHooks::launch = [this] {
-            launchSpeed = car->speed;
-            car->isControllable = false;
-            ++launches;
-        };
-        GameHooks::motorInput = [] { return 1.0f; };
-        GameHooks::finishReached = [this] { gameCompleted = true; };
-        GameHooks::checkflipnow.subscribe(this, [this](int v) { flipScore = v; });
-        GameHooks::checkdragnow.subscribe(this, [this](int v) { dragScore = v; });
+    void hook() { Port<SessionPort>::install(this); }
+    void onDestroy() override { Port<SessionPort>::remove(this); }
+    void launch() override {
+        launchSpeed = car->speed;
+        car->isControllable = false;
+        ++launches;
     }
+    float motorInput() override { return 1.0f; }
+    void finishReached() override { gameCompleted = true; }
+    void flipScored(int score) override { flipScore = score; }
+    void dragScored(int score) override { dragScore = score; }
     void fixedUpdate() override {
         if (!car || car->isControllable || !car->Islaunched) return;
         if (holdScreen && car->boostTime > 0) {
@@ -119,8 +119,6 @@ protected:
     void clearScene() {
         const std::vector<GameObject*> roots = h.engine().activeScene().rootObjects();
         for (GameObject* o : roots) GameObject::destroyImmediate(o);
-        GameHooks::checkflipnow.clear();
-        GameHooks::checkdragnow.clear();
         h.frames(1);
     }
 
@@ -245,7 +243,7 @@ TEST_F(VehicleRun, EveryCatalogueVehicleIsAWholeVehicle) {
 TEST_F(VehicleRun, DrivenVehicleStaysUprightAndAccelerates) {
     box("Ground", {0, -0.5f, 0}, {40, 1, 400});
     C_CarController* car = makeCar({0, 0.2f, -150});
-    GameHooks::motorInput = [] { return 1.0f; };
+    session.gas = 1.0f;
     h.seconds(0.5);
     const float z0 = car->transform().position().z;
     h.seconds(3.0);

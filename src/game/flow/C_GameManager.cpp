@@ -6,8 +6,8 @@
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
 #include "game/data/C_Settings.h"
+#include "game/flow/AdPort.h"
 #include "game/flow/C_InputManager.h"
-#include "game/flow/FlowServices.h"
 #include "game/flow/LoadingPage.h"
 #include "game/flow/Selecttheme.h"
 #include "game/flow/Watchvideocallback.h"
@@ -23,6 +23,8 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/EventSystem.h"
+#include "presentation/C_AudioSource.h"
+#include "presentation/SoundManager.h"
 
 namespace wf {
 
@@ -148,6 +150,31 @@ C_GameManager* C_GameManager::Instance() {
 
 // ---- creation, enable, start ------------------------------------------------------------------
 
+namespace {
+// The session as the vehicle sees it: whichever session manager is current.
+class SessionAdapter final : public SessionPort {
+public:
+    void launch() override {
+        if (C_GameManager* gm = C_GameManager::Instance()) gm->Launch();
+    }
+    float motorInput() override {
+        C_InputManager* in = C_InputManager::Instance();
+        return in ? in->motorInput : 0.0f;
+    }
+    void finishReached() override {
+        if (C_GameManager* gm = C_GameManager::Instance()) gm->gameCompleted = true;
+    }
+    void flipScored(int score) override {
+        if (C_GameManager::_checkflipnowevent.hasSubscribers())
+            C_GameManager::_checkflipnowevent.raise(score);
+    }
+    void dragScored(int score) override {
+        if (C_GameManager::_checkdragowevent.hasSubscribers())
+            C_GameManager::_checkdragowevent.raise(score);
+    }
+};
+}  // namespace
+
 void C_GameManager::awake() {
     if (C_Settings* s = C_Settings::Instance())
         time::setTargetFrameRate(s->targetFrameRate);
@@ -170,17 +197,9 @@ void C_GameManager::awake() {
     Previouscarindex.clear();
     selectedVehicle = 0;
 
-    // The vehicle library calls up into the session through these.
-    GameHooks::launch = [] {
-        if (C_GameManager* gm = Instance()) gm->Launch();
-    };
-    GameHooks::motorInput = [] {
-        C_InputManager* in = C_InputManager::Instance();
-        return in ? in->motorInput : 0.0f;
-    };
-    GameHooks::finishReached = [] {
-        if (C_GameManager* gm = Instance()) gm->gameCompleted = true;
-    };
+    // The vehicle library calls up into the session through its port.
+    static SessionAdapter session;
+    Port<SessionPort>::install(&session);
 }
 
 void C_GameManager::onEnable() {
@@ -240,7 +259,7 @@ void C_GameManager::SliderSetup() {
 // ---- panels -----------------------------------------------------------------------------------
 
 void C_GameManager::OpenMenu(GameObject* activeMenu) {
-    flow::clickSound();
+    playButtonSound();
     if (vehicleSelectMenu && vehicleSelectMenu->activeInHierarchy())
         flow::adAction(flow::Actiontype::Upgrade_Play, Currenthemenumber);
     trigger(mainMenu, "Out");
@@ -269,14 +288,14 @@ void C_GameManager::OpenMenu(GameObject* activeMenu) {
 }
 
 void C_GameManager::Opensettingspage() {
-    flow::clickSound();
+    playButtonSound();
     setActive(Settingspage, true);
 }
 
 // ---- the run ----------------------------------------------------------------------------------
 
 void C_GameManager::StartGame() {
-    flow::clickSound();
+    playButtonSound();
     OpenMenu(gameMenu.get());
     gameStarted = true;
     if (!playerVehicle) {
@@ -285,10 +304,10 @@ void C_GameManager::StartGame() {
         playerVehicle->isControllable = true;
         if (playerCamera) playerCamera->playerCar = playerVehicle;
         const auto& clip = playerVehicle->engineStartClip;
-        flow::SoundOptions opts;
+        SoundOptions opts;
         opts.minDistance = 5;
         opts.maxDistance = 50;
-        flow::newSound(&playerVehicle->gameObject(), clip, opts);
+        newSound(&playerVehicle->gameObject(), clip, opts);
     }
     if (OnGameStarted.hasSubscribers()) OnGameStarted.raise();
     if (playerVehicle) launchPosition = playerVehicle->transform().position();
@@ -389,7 +408,7 @@ void C_GameManager::update() {
             Flagobj->setActive(true);
         }
         if (!isBlast) {
-            flow::explosionSound();
+            playExplosionSound();
             if (BlastEffect) GameObject::instantiate(*BlastEffect, &car.transform());
             if (FireEffect) GameObject::instantiate(*FireEffect, &car.transform());
             isBlast = true;
@@ -507,7 +526,7 @@ void C_GameManager::reload(bool clearTrial) {
 }
 
 void C_GameManager::Restart(bool Isreardedreset) {
-    flow::clickSound();
+    playButtonSound();
     Ref<C_GameManager> self(this);
     auto continuation = [self] {
         if (self) self->payAndReload(self->score, 0.5f, true);
@@ -521,7 +540,7 @@ void C_GameManager::Restart(bool Isreardedreset) {
 }
 
 void C_GameManager::CheckAndLoadNextScene() {
-    flow::clickSound();
+    playButtonSound();
     payAndReload(score, 1.0f, false);
 }
 

@@ -10,7 +10,7 @@
 #include "game/vehicle/C_Camera.h"
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/C_Finisher.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/render/Animator.h"
@@ -36,9 +36,9 @@ public:
     using onGameStarted = Event<>;
     using onGameFinished = Event<>;
     using onPlayerLaunched = Event<>;
-    // The camera (below this library) subscribes to the same lists through GameHooks.
-    static inline onGameStarted& OnGameStarted = GameHooks::gameStarted;
-    static inline onGameFinished& OnGameFinished = GameHooks::gameFinished;
+    // The camera (below this library) subscribes to the same lists through RunEvents.
+    static inline onGameStarted& OnGameStarted = RunEvents::gameStarted;
+    static inline onGameFinished& OnGameFinished = RunEvents::gameFinished;
     static inline onPlayerLaunched OnPlayerLaunched;
     // Theme number of the loaded level scene; advanced by a completed run.
     static inline int Currenthemenumber = -1;
@@ -46,11 +46,11 @@ public:
     static inline int Lastunlockedindexvalue = 0;
     // Vehicles on trial in this scene.
     static inline std::vector<int> Previouscarindex;
-    // Flip and drag score reports; the vehicle raises them through its hooks.
+    // Flip and drag score reports; the vehicle sends them through its session port.
     using Checkflipnow = Event<int>;
     using Checkdragnow = Event<int>;
-    static inline Checkflipnow& _checkflipnowevent = GameHooks::checkflipnow;
-    static inline Checkdragnow& _checkdragowevent = GameHooks::checkdragnow;
+    static inline Checkflipnow _checkflipnowevent;
+    static inline Checkdragnow _checkdragowevent;
     // Prefix of the best-distance key.
     static constexpr const char* Highestdistance = "Highestdistance";
 

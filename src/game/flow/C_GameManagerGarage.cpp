@@ -3,8 +3,8 @@
 
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
+#include "game/flow/AdPort.h"
 #include "game/flow/C_GameManager.h"
-#include "game/flow/FlowServices.h"
 #include "game/flow/LoadingPage.h"
 #include "game/flow/Watchvideocallback.h"
 #include "game/flow/selectcar.h"
@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
+#include "presentation/SoundManager.h"
 
 namespace wf {
 
@@ -151,21 +152,21 @@ void C_GameManager::SpawnVehicle() {
 // ---- browsing and choosing --------------------------------------------------------------------
 
 void C_GameManager::NextVehicle() {
-    flow::clickSound();
+    playButtonSound();
     if (vehicleCount() == 0) return;
     selectedVehicle = selectedVehicle + 1 >= vehicleCount() ? 0 : selectedVehicle + 1;
     SpawnVehicle();
 }
 
 void C_GameManager::PreviousVehicle() {
-    flow::clickSound();
+    playButtonSound();
     if (vehicleCount() == 0) return;
     selectedVehicle = selectedVehicle <= 0 ? vehicleCount() - 1 : selectedVehicle - 1;
     SpawnVehicle();
 }
 
 void C_GameManager::SelectVehicle() {
-    flow::clickSound();
+    playButtonSound();
     // A vehicle on trial drives the coming run but is not saved.
     if (!onTrial(selectedVehicle)) prefs::setInt("SelectedVehicle", selectedVehicle);
     if (selectedVehicle >= 0 && selectedVehicle < vehicleCount())
@@ -180,7 +181,7 @@ void C_GameManager::Closeupgrade() {
 }
 
 void C_GameManager::Upgradeclicked() {
-    flow::clickSound();
+    playButtonSound();
     if (playerCamera && playerCamera->Cameraanimator) {
         playerCamera->Cameraanimator->setTrigger("Upgrade");
         flow::adPage(flow::PageType::Upgrade, Currenthemenumber);
@@ -188,25 +189,25 @@ void C_GameManager::Upgradeclicked() {
 }
 
 void C_GameManager::BuyVehicle() {
-    flow::clickSound();
+    playButtonSound();
     int price = vehiclePrice(selectedVehicle);
     if (C_API::GetCurrency() >= price) {
         std::string key = vehicleKey(selectedVehicle);
         if (!key.empty()) C_API::SetBool(key, true);
         C_API::ConsumeCurrency(price);
         SpawnVehicle();
-    } else if (flow::ads().available()) {
-        flow::ads().showToast("You have insufficient coins");
+    } else if (Port<flow::AdPort>::get().available()) {
+        Port<flow::AdPort>::get().showToast("You have insufficient coins");
     }
 }
 
 void C_GameManager::WatchVideoToGetCarClicked() {
-    if (!flow::ads().available()) return;
+    if (!Port<flow::AdPort>::get().available()) return;
     Ref<C_GameManager> self(this);
-    flow::ads().showRewardVideoWithCallback([self](bool watched) {
+    Port<flow::AdPort>::get().showRewardVideoWithCallback([self](bool watched) {
         if (!watched || !self) return;
         C_GameManager& gm = *self;
-        flow::clickSound();
+        playButtonSound();
         int index = gm.selectedVehicle;
         int r = index >= 0 && index < static_cast<int>(gm.WatchVideoCount.size())
                     ? gm.WatchVideoCount[index]
@@ -255,7 +256,7 @@ TrackInfo trackInfo(const C_CarController& car, int track) {
 }  // namespace
 
 void C_GameManager::upgrade(Track track) {
-    flow::clickSound();
+    playButtonSound();
     if (!playerVehicle) return;
     int t = static_cast<int>(track);
     TrackInfo info = trackInfo(*playerVehicle, t);

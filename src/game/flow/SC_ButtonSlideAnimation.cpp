@@ -1,10 +1,11 @@
 #include "game/flow/SC_ButtonSlideAnimation.h"
 
-#include "game/flow/FlowServices.h"
+#include "game/data/C_Settings.h"
 #include "game/flow/SC_CountAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "presentation/C_AudioSource.h"
 
 namespace wf {
 
@@ -48,10 +49,11 @@ void SC_ButtonSlideAnimation::onEnable() {
 
 void SC_ButtonSlideAnimation::Animate() {
     render::Camera* cam = render::Camera::main();
-    flow::SoundOptions opts;
+    C_Settings* settings = C_Settings::Instance();
+    SoundOptions opts;
     opts.ignoreListener = true;
-    slidingAudioSource =
-        flow::newSound(cam ? &cam->gameObject() : nullptr, flow::labelSlideClip(), opts);
+    slidingAudioSource = newSound(cam ? &cam->gameObject() : nullptr,
+                                  settings ? settings->labelSlideAudioClip : nullptr, opts);
     actNow = true;
 }
 

@@ -2,13 +2,14 @@
 
 #include <cctype>
 
-#include "game/flow/FlowServices.h"
+#include "game/data/C_Settings.h"
 #include "game/flow/SC_ButtonSlideAnimation.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "presentation/C_AudioSource.h"
 
 namespace wf {
 
@@ -62,17 +63,18 @@ void SC_CountAnimation::onEnable() {
 }
 
 void SC_CountAnimation::Count() {
-    std::shared_ptr<AudioClip> clip = flow::countingPointsClip();
+    C_Settings* settings = C_Settings::Instance();
+    std::shared_ptr<AudioClip> clip = settings ? settings->countingPointsAudioClip : nullptr;
     countingAudioSource = nullptr;
     if (clip) {
         if (GameObject* named = GameObject::find(clip->name()))
             countingAudioSource = named->getComponent<AudioSource>();
         if (!countingAudioSource) {
             render::Camera* cam = render::Camera::main();
-            flow::SoundOptions opts;
+            SoundOptions opts;
             opts.loop = true;
             opts.ignoreListener = true;
-            countingAudioSource = flow::newSound(cam ? &cam->gameObject() : nullptr, clip, opts);
+            countingAudioSource = newSound(cam ? &cam->gameObject() : nullptr, clip, opts);
         }
     }
     actNow = true;

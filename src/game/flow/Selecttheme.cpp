@@ -1,8 +1,9 @@
 #include "game/flow/Selecttheme.h"
 
 #include "game/data/C_API.h"
+#include "game/flow/AdPort.h"
 #include "game/flow/C_GameManager.h"
-#include "game/flow/FlowServices.h"
+#include "presentation/SoundManager.h"
 
 namespace wf {
 
@@ -18,7 +19,7 @@ void Selecttheme::Changetheme(int themeindex) {
     bool unlocked = C_API::CheckLevel(themeindex);
     _Themeindex = themeindex;
     C_GameManager* gm = C_GameManager::Instance();
-    flow::clickSound();
+    playButtonSound();
     if (unlocked) {
         if (gm) gm->Gotolevel(themeindex);
         Temporaryunlockedtheme = -1;

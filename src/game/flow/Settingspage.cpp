@@ -1,9 +1,10 @@
 #include "game/flow/Settingspage.h"
 
-#include "game/flow/FlowServices.h"
+#include "game/flow/AdPort.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Routine.h"
 #include "platform/prefs/Prefs.h"
+#include "presentation/SoundManager.h"
 
 namespace wf {
 
@@ -22,22 +23,22 @@ void Settingspage::Soundstatus() {
 void Settingspage::Soundonbuttonclicked() {
     prefs::setString("Mutestatus", "false");
     Soundstatus();
-    flow::clickSound();
+    playButtonSound();
 }
 
 void Settingspage::Soundoffbuttonclicked() {
     prefs::setString("Mutestatus", "true");
     Soundstatus();
-    flow::clickSound();
+    playButtonSound();
 }
 
 void Settingspage::Privacybuttonclicked() {
-    flow::clickSound();
-    if (flow::ads().available()) flow::ads().privacyPolicyClick();
+    playButtonSound();
+    if (Port<flow::AdPort>::get().available()) Port<flow::AdPort>::get().privacyPolicyClick();
 }
 
 void Settingspage::Backbuttonclicked() {
-    flow::clickSound();
+    playButtonSound();
     if (Anim) Anim->setTrigger("Out");
     Ref<GameObject> page(&gameObject());
     invoke(

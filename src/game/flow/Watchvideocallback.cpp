@@ -1,6 +1,6 @@
 #include "game/flow/Watchvideocallback.h"
 
-#include "game/flow/FlowServices.h"
+#include "game/flow/AdPort.h"
 
 namespace wf {
 
@@ -10,10 +10,10 @@ void Watchvideocallback::awake() {
 
 void Watchvideocallback::Watchvideofunc() {
     Watchvideo = false;
-    if (!flow::ads().available()) return;
+    if (!Port<flow::AdPort>::get().available()) return;
     Ref<Watchvideocallback> self(this);
     // Only a flag is set here: the continuation must not run inside the ad layer's callback.
-    flow::ads().showRewardVideoWithCallback([self](bool watched) {
+    Port<flow::AdPort>::get().showRewardVideoWithCallback([self](bool watched) {
         if (watched && self) self->Watchvideo = true;
     });
 }

@@ -1,7 +1,7 @@
 #include "game/vehicle/C_Camera.h"
 
 #include "game/vehicle/C_CarController.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/core/Time.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -27,13 +27,13 @@ void C_Camera::visitFields(FieldVisitor& v) {
 }
 
 void C_Camera::onEnable() {
-    GameHooks::gameStarted.subscribe(this, [this] { OnGameStarted(); });
-    GameHooks::gameFinished.subscribe(this, [this] { OnGameFinished(); });
+    RunEvents::gameStarted.subscribe(this, [this] { OnGameStarted(); });
+    RunEvents::gameFinished.subscribe(this, [this] { OnGameFinished(); });
 }
 
 void C_Camera::onDisable() {
-    GameHooks::gameStarted.unsubscribe(this);
-    GameHooks::gameFinished.unsubscribe(this);
+    RunEvents::gameStarted.unsubscribe(this);
+    RunEvents::gameFinished.unsubscribe(this);
 }
 
 void C_Camera::start() {

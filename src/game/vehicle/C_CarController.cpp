@@ -6,8 +6,8 @@
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Obstable.h"
 #include "game/vehicle/C_Skidmarks.h"
-#include "game/vehicle/GameHooks.h"
 #include "game/vehicle/HierarchyWalk.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -258,7 +258,7 @@ void C_CarController::update() {
     if (rigid && COM)
         rigid->setCenterOfMass(transform().inverseTransformPoint(COM->transform().position()));
 
-    const float input = GameHooks::motorInput ? GameHooks::motorInput() : 0.0f;
+    const float input = Port<SessionPort>::get().motorInput();
     motorInput = isControllable ? clamp01(input) : 0.0f;
 
     if (engineSource) {
@@ -368,8 +368,7 @@ void C_CarController::SkidWheel(Wheel& w, bool grounded, const WheelHit& hit, Ve
                                             w.lastSkidmark);
     if (isControllable) return;
     Dragvalue += 0.2f;
-    if (Dragvalue > 50.0f && GameHooks::checkdragnow.hasSubscribers())
-        GameHooks::checkdragnow.raise(roundToInt(Dragvalue));
+    if (Dragvalue > 50.0f) Port<SessionPort>::get().dragScored(roundToInt(Dragvalue));
     if (!Isonground) {
         log::info("Drag now... on ground");
         Isonground = true;
@@ -385,7 +384,7 @@ void C_CarController::onTriggerEnter(Collider& other) {
 }
 
 void C_CarController::Launch() {
-    if (GameHooks::launch) GameHooks::launch();
+    Port<SessionPort>::get().launch();
     Islaunched = true;
     Physics::setGravity(Vec3(0.0f, -9.81f, 0.0f));
     for (auto& ps : Smokeparticles) setEmission(ps, false);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/core/Log.h"
 
 namespace wf {
@@ -63,7 +63,7 @@ void Checkrotation::Measure(Quat rotation) {
             if (fliptest > 1.0f) {
                 const int score = flips * perFlip;
                 log::info("Flip now " + std::to_string(score));
-                if (GameHooks::checkflipnow.hasSubscribers()) GameHooks::checkflipnow.raise(score);
+                Port<SessionPort>::get().flipScored(score);
             }
         }
     };
