@@ -6,7 +6,7 @@
 layers    every source under src/ includes only its own module, the modules tools/layers.txt
           lets it use and, outside src/platform/, the C++ standard library; no module reaches
           into another's detail/ or internal/ headers.
-format    clang-format (the root .clang-format) would change no C++ file.
+format    clang-format (the root .clang-format) would change no C++ file of src, tests, bench, fuzz.
 levelgen  the files tools/levelgen writes are what it writes today.
 
 Prints one line per fault and exits 1 when there is any."""
@@ -123,7 +123,7 @@ def check_format():
     tool = shutil.which("clang-format")
     if not tool:
         return ["clang-format is not installed (scripts/install-deps.sh installs it)"]
-    files = list(cxx_files("src", "tests", "bench"))
+    files = list(cxx_files("src", "tests", "bench", "fuzz"))
     faults = []
     for i in range(0, len(files), 100):
         batch = files[i:i + 100]
