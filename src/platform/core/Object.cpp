@@ -238,6 +238,17 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
 
 Component::~Component() = default;
 
+unsigned short Component::claimKindBit(const char* className) {
+    static std::atomic<int> claimed{0};
+    const int n = claimed.fetch_add(1);
+    if (n >= 16) {
+        log::error(std::string("components: no kind bit is left for ") + className +
+                   "; its lookups cast instead");
+        return 0;
+    }
+    return static_cast<unsigned short>(1u << n);
+}
+
 Transform& Component::transform() const {
     return owner_->transform();
 }

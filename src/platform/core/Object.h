@@ -164,13 +164,9 @@ public:
     virtual void copyFrom(const Component&) {}
 
     // Base classes that hot loops look up by the frame (UI layout, physics) tag their instances
-    // with a bit, so a lookup is a bit test instead of a dynamic_cast.
-    enum Kind : unsigned short {
-        kKindRectTransform = 1 << 0,
-        kKindGraphic = 1 << 1,
-        kKindCanvasGroup = 1 << 2,
-        kKindRigidbody = 1 << 3,
-    };
+    // with a kind bit, so a lookup is a bit test instead of a dynamic_cast. Each such class
+    // claims its bit once (WF_TAGGED_KIND); past the 16th a class gets 0 and its lookups cast.
+    static unsigned short claimKindBit(const char* className);
     bool hasKind(unsigned short kind) const { return (kinds_ & kind) != 0; }
 
 protected:
@@ -191,8 +187,16 @@ private:
     int hookSlot_[3] = {-1, -1, -1};  // index in each of the engine's per-hook lists
 };
 
-// A class that tags its instances with a kind bit names itself as the KindClass; its
-// subclasses inherit both, so the test below holds for the tagged class only.
+// A class that tags its instances with a kind bit declares WF_TAGGED_KIND(Class) and calls
+// addKind(kindBit()) in its constructor. Its subclasses inherit both, so TaggedKind holds for
+// the tagged class only.
+#define WF_TAGGED_KIND(ClassName)                                              \
+    using KindClass = ClassName;                                               \
+    static unsigned short kindBit() {                                          \
+        static const unsigned short bit = Component::claimKindBit(#ClassName); \
+        return bit;                                                            \
+    }
+
 template <typename T>
 concept TaggedKind = requires {
     typename T::KindClass;
@@ -204,10 +208,10 @@ concept TaggedKind = requires {
 template <typename T>
 T* componentCast(Component* c) {
     if constexpr (TaggedKind<T>) {
-        return c->hasKind(T::kKindBit) ? static_cast<T*>(c) : nullptr;
-    } else {
-        return dynamic_cast<T*>(c);
+        if (const unsigned short bit = T::kindBit())
+            return c->hasKind(bit) ? static_cast<T*>(c) : nullptr;
     }
+    return dynamic_cast<T*>(c);
 }
 template <typename T>
 const T* componentCast(const Component* c) {

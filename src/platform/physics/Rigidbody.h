@@ -57,9 +57,8 @@ enum class RigidbodyInterpolation : int { None, Interpolate };
 class Rigidbody : public Component {
     WF_COMPONENT(Rigidbody)
 public:
-    static constexpr unsigned short kKindBit = kKindRigidbody;
-    using KindClass = Rigidbody;
-    Rigidbody() { addKind(kKindBit); }
+    WF_TAGGED_KIND(Rigidbody)
+    Rigidbody() { addKind(kindBit()); }
     ~Rigidbody() override;
     void visitFields(FieldVisitor& v) override;
     void onEnable() override;

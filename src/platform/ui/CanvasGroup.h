@@ -14,9 +14,8 @@ namespace wf::ui {
 class CanvasGroup : public Component, public render::OpacityTarget {
     WF_COMPONENT(CanvasGroup)
 public:
-    static constexpr unsigned short kKindBit = kKindCanvasGroup;
-    using KindClass = CanvasGroup;
-    CanvasGroup() { addKind(kKindBit); }
+    WF_TAGGED_KIND(CanvasGroup)
+    CanvasGroup() { addKind(kindBit()); }
 
     float alpha = 1.0f;
     bool interactable = true;

@@ -17,9 +17,8 @@ struct Node;
 
 class Graphic : public Component {
 public:
-    static constexpr unsigned short kKindBit = kKindGraphic;
-    using KindClass = Graphic;
-    Graphic() { addKind(kKindBit); }
+    WF_TAGGED_KIND(Graphic)
+    Graphic() { addKind(kindBit()); }
 
     Color color = Color::white();
     bool raycastTarget = true;

@@ -19,9 +19,8 @@ class Canvas;
 class RectTransform : public Component {
     WF_COMPONENT(RectTransform)
 public:
-    static constexpr unsigned short kKindBit = kKindRectTransform;
-    using KindClass = RectTransform;
-    RectTransform() { addKind(kKindBit); }
+    WF_TAGGED_KIND(RectTransform)
+    RectTransform() { addKind(kindBit()); }
 
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
