@@ -3,6 +3,7 @@
 #include "game/data/C_API.h"
 #include "platform/data/Registry.h"
 #include "presentation/C_ButtonSound.h"
+#include "presentation/GameSounds.h"
 #include "presentation/WinSound.h"
 #include "presentation/menuSound.h"
 
@@ -65,6 +66,7 @@ void playExplosionSound() {
 }
 
 void registerSoundComponents() {
+    presentation::installGameSounds();
     registry::add<SoundManager>();
     registry::add<WinSound>();
     registry::add<menuSound>();

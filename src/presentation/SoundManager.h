@@ -38,7 +38,8 @@ void playButtonSound();
 void playExplosionSound();
 
 // Registers the sound components (SoundManager, C_ButtonSound, WinSound, menuSound) and the
-// manager's methods that scene files may wire to buttons.
+// manager's methods that scene files may wire to buttons, and installs the game's built-in
+// sounds.
 void registerSoundComponents();
 
 }  // namespace wf

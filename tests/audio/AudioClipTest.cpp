@@ -8,6 +8,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/Assets.h"
+#include "presentation/GameSounds.h"
 
 using namespace wf;
 
@@ -137,6 +138,7 @@ TEST(AudioClip, ResourcePathsPreferFilesThenBuiltInSounds) {
     assets::clear();
     assets::setRoot(dir.str());
     audio::registerAssetLoader();
+    presentation::installGameSounds();
 
     auto fromFile = assets::load<AudioClip>("Audio/engine_loop");
     ASSERT_TRUE(fromFile);

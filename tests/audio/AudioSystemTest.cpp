@@ -11,7 +11,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/GameSounds.h"
+#include "presentation/GameSounds.h"
 
 using namespace wf;
 
@@ -80,7 +80,7 @@ TEST(AudioDevice, EnginesComeAndGoOneAfterAnother) {
         AudioSystem audio(test::deviceOutput());
         h.engine().addSystem(&audio);
         auto* s = h.make("S")->addComponent<AudioSource>();
-        s->clip = audio::synthesizeGameSound("button_click");
+        s->clip = presentation::synthesizeGameSound("button_click");
         s->play();
         h.frames(2);
         EXPECT_TRUE(audio.hasVoice(*s)) << "round " << round;
@@ -99,7 +99,7 @@ TEST(AudioDevice, APileUpOfOneShotsNeverTakesTheLoopsVoices) {
     h.make("Main Camera")->addComponent<AudioListener>();
 
     auto* engine = h.make("Engine")->addComponent<AudioSource>();
-    engine->clip = audio::synthesizeGameSound("engine_loop");
+    engine->clip = presentation::synthesizeGameSound("engine_loop");
     engine->loop = true;
     engine->spatialBlend = 1.0f;
     engine->minDistance = 5.0f;
@@ -108,12 +108,12 @@ TEST(AudioDevice, APileUpOfOneShotsNeverTakesTheLoopsVoices) {
     engine->transform().setPosition({0, 0, 40});
     engine->play();
     auto* music = h.make("Music")->addComponent<AudioSource>();
-    music->clip = audio::synthesizeGameSound("music_menu");
+    music->clip = presentation::synthesizeGameSound("music_menu");
     music->loop = true;
     music->play();
     h.frames(1);
 
-    auto crash = audio::synthesizeGameSound("crash_1");
+    auto crash = presentation::synthesizeGameSound("crash_1");
     std::vector<AudioSource*> shots;
     for (int i = 0; i < 200; ++i) {
         auto* s = h.make("Crash")->addComponent<AudioSource>();

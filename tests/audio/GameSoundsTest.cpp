@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/GameSounds.h"
+#include "presentation/GameSounds.h"
 
 using namespace wf;
 
@@ -58,7 +58,8 @@ double pitchHz(const std::vector<int16_t>& s, size_t from, size_t n, int rate) {
 const std::map<std::string, std::shared_ptr<AudioClip>>& all() {
     static const auto clips = [] {
         std::map<std::string, std::shared_ptr<AudioClip>> m;
-        for (const auto& n : audio::gameSoundNames()) m[n] = audio::synthesizeGameSound(n);
+        for (const auto& n : presentation::gameSoundNames())
+            m[n] = presentation::synthesizeGameSound(n);
         return m;
     }();
     return clips;
@@ -85,12 +86,12 @@ TEST(GameSounds, EveryNamedSoundIsThereAudibleAndUnclipped) {
         EXPECT_LT(st.peak, 0.99f) << name;  // headroom: no square-clipped waves
         EXPECT_GT(st.rms, 0.02f) << name;
     }
-    EXPECT_FALSE(audio::synthesizeGameSound("nope"));
+    EXPECT_FALSE(presentation::synthesizeGameSound("nope"));
 }
 
 TEST(GameSounds, LoopsJoinWithoutAClick) {
     for (const auto& [name, clip] : all()) {
-        if (!audio::isLoopingGameSound(name)) continue;
+        if (!presentation::isLoopingGameSound(name)) continue;
         const auto& s = clip->samples();
         size_t n = s.size();
         // The step across the seam must look like any step inside the loop.
@@ -103,8 +104,8 @@ TEST(GameSounds, LoopsJoinWithoutAClick) {
     }
     for (const char* loop : {"engine_loop", "boost_loop", "wheel_skid", "wind_loop",
                              "counting_tick", "music_menu", "music_game"})
-        EXPECT_TRUE(audio::isLoopingGameSound(loop)) << loop;
-    EXPECT_FALSE(audio::isLoopingGameSound("crash_1"));
+        EXPECT_TRUE(presentation::isLoopingGameSound(loop)) << loop;
+    EXPECT_FALSE(presentation::isLoopingGameSound("crash_1"));
 }
 
 TEST(GameSounds, TheEngineLoopIsWholePeriodsOfItsNote) {
@@ -159,7 +160,8 @@ TEST(GameSounds, WonRisesAndFailedFalls) {
 
 TEST(GameSounds, SynthesisIsQuick) {
     auto start = std::chrono::steady_clock::now();
-    for (const auto& n : audio::gameSoundNames()) ASSERT_TRUE(audio::synthesizeGameSound(n));
+    for (const auto& n : presentation::gameSoundNames())
+        ASSERT_TRUE(presentation::synthesizeGameSound(n));
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 0.5);

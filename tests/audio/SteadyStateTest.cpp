@@ -10,7 +10,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/GameSounds.h"
+#include "presentation/GameSounds.h"
 
 using namespace wf;
 
@@ -35,7 +35,7 @@ TEST(AudioSteadyState, PlayingSourcesAllocateNothingPerFrame) {
     std::vector<AudioSource*> sources;
     for (int i = 0; i < 12; ++i) {  // more than the voices: stealing runs every frame
         auto* s = h.make("S")->addComponent<AudioSource>();
-        s->clip = audio::synthesizeGameSound(i % 2 ? "engine_loop" : "wind_loop");
+        s->clip = presentation::synthesizeGameSound(i % 2 ? "engine_loop" : "wind_loop");
         s->loop = true;
         s->spatialBlend = 1.0f;
         s->minDistance = 5.0f;

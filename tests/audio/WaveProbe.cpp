@@ -8,9 +8,9 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/GameSounds.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "presentation/GameSounds.h"
 
 int main() {
     using namespace wf;
@@ -29,7 +29,7 @@ int main() {
         } else {
             GameObject::create("Main Camera")->addComponent<AudioListener>();
             auto* source = GameObject::create("Probe")->addComponent<AudioSource>();
-            source->clip = audio::synthesizeGameSound("level_won");
+            source->clip = presentation::synthesizeGameSound("level_won");
             source->play();
             auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
             while (std::chrono::steady_clock::now() < until) {

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/data/Registry.h"
 #include "platform/render/RenderTypes.h"
+#include "presentation/GameSounds.h"
 
 namespace wf::test {
 
@@ -23,6 +24,7 @@ VehicleTest::VehicleTest() {
         [](const char* name, std::unique_ptr<Component> (*make)()) { registry::add(name, make); });
     render::registerTypes();
     audio::registerAssetLoader();
+    presentation::installGameSounds();
     registerGameDataTypes();
     registerVehicleComponents();
     C_Settings::ForgetInstance();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/audio/GameSounds.h"
+#include "platform/audio/BuiltInSounds.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/LocalFile.h"
@@ -251,7 +251,7 @@ void registerAssetLoader() {
                 }
             }
         }
-        return synthesizeGameSound(baseName(path));
+        return Port<BuiltInSoundPort>::get().make(baseName(path));
     });
 }
 

@@ -2,7 +2,7 @@
 // them. Clips come from OGG Vorbis or WAV files under the resource folder, or are made in code.
 //
 // Resource paths "Audio/<name>" resolve to <assets>/resources/Audio/<name>.ogg, then .wav, then
-// to the game's synthesised sound of that name (see GameSounds.h). The clip's name is the last
+// to the built-in sound of that name (see BuiltInSounds.h). The clip's name is the last
 // part of its path, as scene code names objects after their clips.
 #pragma once
 
@@ -53,7 +53,7 @@ private:
 };
 
 namespace audio {
-// Installs the "audio" asset loader (files, then synthesised sounds). Idempotent; the audio
+// Installs the "audio" asset loader (files, then built-in sounds). Idempotent; the audio
 // system calls it when it starts, since clearing the asset store drops loaders.
 void registerAssetLoader();
 }  // namespace audio

@@ -1,4 +1,4 @@
-#include "platform/audio/GameSounds.h"
+#include "presentation/GameSounds.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,9 @@
 #include <map>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/BuiltInSounds.h"
 
-namespace wf::audio {
+namespace wf::presentation {
 namespace {
 
 constexpr int kRate = 44100;
@@ -617,4 +618,14 @@ std::shared_ptr<AudioClip> synthesizeGameSound(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace wf::audio
+void installGameSounds() {
+    struct Synthesiser final : BuiltInSoundPort {
+        std::shared_ptr<AudioClip> make(std::string_view name) override {
+            return synthesizeGameSound(name);
+        }
+    };
+    static Synthesiser synthesiser;
+    Port<BuiltInSoundPort>::install(&synthesiser);
+}
+
+}  // namespace wf::presentation

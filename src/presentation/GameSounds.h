@@ -13,7 +13,7 @@ namespace wf {
 class AudioClip;
 }
 
-namespace wf::audio {
+namespace wf::presentation {
 
 // Every built-in sound, by name ("engine_loop", "crash_1", ...); the resource path is
 // "Audio/" + name.
@@ -22,5 +22,7 @@ const std::vector<std::string>& gameSoundNames();
 bool isLoopingGameSound(std::string_view name);
 // Synthesises one built-in sound (mono, 44.1 kHz); nothing for an unknown name.
 std::shared_ptr<AudioClip> synthesizeGameSound(std::string_view name);
+// Makes these the audio module's built-in sounds (for "Audio/<name>" paths without a file).
+void installGameSounds();
 
-}  // namespace wf::audio
+}  // namespace wf::presentation
