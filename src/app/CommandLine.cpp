@@ -14,9 +14,13 @@ bool parseDouble(const std::string& s, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
-bool parseInt(const std::string& s, long long& out) {
+template <typename T>
+bool parseWhole(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+bool parseInt(const std::string& s, long long& out) {
+    return parseWhole(s, out);
 }
 
 }  // namespace
@@ -91,11 +95,20 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v)) o.dumpAdConfigFile = v;
         } else if (a == "--check-config") {
             if (need(i, a, v)) o.checkConfigFile = v;
+        } else if (a == "--debug-crash") {
+            // Developer flag, not in the usage: proves crash reports end to end.
+            if (need(i, a, v)) {
+                if (v == "segv" || v == "abort" || v == "throw")
+                    o.debugCrash = v;
+                else
+                    r.error = "--debug-crash needs segv, abort or throw, got '" + v + "'";
+            }
         } else if (a == "--seed") {
-            long long n = 0;
-            if (need(i, a, v) && (!parseInt(v, n) || n < 0))
+            // Seeds are 64-bit unsigned: every value up to 18446744073709551615 is one.
+            uint64_t n = 0;
+            if (need(i, a, v) && !parseWhole(v, n))
                 r.error = "--seed needs a non-negative integer, got '" + v + "'";
-            o.seed = static_cast<uint64_t>(n);
+            o.seed = n;
             o.seedGiven = true;
         } else if (a == "--quit-after") {
             double d = 0;

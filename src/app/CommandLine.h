@@ -30,6 +30,8 @@ struct Options {
     bool offline = false;
     std::string dumpAdConfigFile;
     std::string checkConfigFile;
+    // Developer only: crash on purpose ("segv", "abort", "throw") one second into the run.
+    std::string debugCrash;
 };
 
 struct ParseResult {

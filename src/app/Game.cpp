@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/Runtime.h"
 #include "platform/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/data/Project.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/services/CrashReporter.h"
 
 namespace wf::app {
 
@@ -20,16 +22,47 @@ std::string defaultDataDir() {
     return "wreckfield-data";
 }
 
-int runGame(const Options& o) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes `dir` and the missing folders above it; when that fails, the folders it made are
+// removed again, so a bad --data-dir leaves nothing behind.
+bool makeDirectories(const fs::path& dir, std::error_code& ec) {
+    std::vector<fs::path> missing;
+    std::error_code probe;
+    for (fs::path p = dir; !p.empty() && !fs::exists(p, probe); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    std::vector<fs::path> made;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (fs::create_directory(*it, ec)) made.push_back(*it);
+        if (ec) break;
+    }
+    if (!ec && !fs::is_directory(dir, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec) return true;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, probe);
+    return false;
+}
+
+}  // namespace
+
+EngineConfig engineConfig(const Options& o) {
     EngineConfig cfg;
     cfg.headless = o.headless;
     cfg.realtime = !o.headless;
     cfg.seed = o.seed;
     cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     cfg.assetsDir = o.assetsDir.empty() ? std::string(WF_DEFAULT_ASSETS) : o.assetsDir;
+    return cfg;
+}
+
+int runGame(const Options& o) {
+    EngineConfig cfg = engineConfig(o);
     std::error_code ec;
-    std::filesystem::create_directories(cfg.dataDir, ec);
-    if (ec) {
+    if (!makeDirectories(cfg.dataDir, ec)) {
         log::error("cannot create the data directory " + cfg.dataDir + ": " + ec.message());
         return 1;
     }
@@ -37,9 +70,14 @@ int runGame(const Options& o) {
         log::error("the assets folder " + cfg.assetsDir + " does not exist (use --assets DIR)");
         return 1;
     }
+    // First, so that a fault anywhere from here on leaves a report.
+    services::crash::install(cfg.dataDir);
     Engine engine(cfg);
     Runtime runtime(engine, o);
-    runtime.start();
+    if (!runtime.start()) {
+        prefs::close();
+        return 1;
+    }
     engine.run(o.quitAfter);
     int code = runtime.finish();
     prefs::close();

@@ -1,7 +1,10 @@
 #include "app/Runtime.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "ads/AdComponents.h"
 #include "ads/AdManager.h"
@@ -15,10 +18,12 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Project.h"
 #include "platform/data/Registry.h"
 #include "platform/data/SceneFile.h"
+#include "platform/input/AppState.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/Physics.h"
@@ -26,11 +31,36 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdServices.h"
+#include "platform/services/Network1.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/SoundManager.h"
 
 namespace wf::app {
+
+namespace {
+
+// Crashes the game on purpose one second into the run (--debug-crash), from inside the frame
+// loop, so the crash report's backtrace shows a real frame.
+class CrashDrill final : public EngineSystem {
+public:
+    explicit CrashDrill(std::string kind) : kind_(std::move(kind)) {}
+    const char* systemName() const override { return "crash drill"; }
+    void frameUpdate() override {
+        if (time::unscaledTime() < 1.0) return;
+        log::error("crash drill: crashing on purpose (" + kind_ + ")");
+        if (kind_ == "abort") std::abort();
+        if (kind_ == "throw") throw std::runtime_error("crash drill: an exception nothing catches");
+        // A write to an address no mapping holds: the fault a stray pointer makes.
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    }
+
+private:
+    std::string kind_;
+};
+
+}  // namespace
 
 void registerEverything() {
     registry::install();
@@ -91,6 +121,7 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     add(std::make_unique<AudioSystem>());
     services::AdServices::configure(options.adSimFile);
     add(std::make_unique<services::AdServices>());
+    if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
     if (options.autoplayRuns > 0) {
         auto ap = std::make_unique<Autoplay>(options.autoplayRuns, options.reportFile);
         autoplay_ = ap.get();
@@ -108,22 +139,32 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
         r->setScreenshotSchedule(options.screenshotDir,
                                  options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);
 
+    // The window's focus and minimise are the phone's app going to the background and back:
+    // the ad layer shows its app-open ad on return and pauses network 2 while away.
+    input::appStateChanged().subscribe(this, [](input::AppState s) {
+        services::net1::AppStateEventNotifier::notify(s == input::AppState::Foreground
+                                                          ? services::net1::AppState::Foreground
+                                                          : services::net1::AppState::Background);
+    });
+
     AdManager::SetCommonConfigUrlOverride(options.commonConfigUrl);
     AdManager::SetPromoUrlOverride(options.promoUrl);
 }
 
 Runtime::~Runtime() {
+    input::appStateChanged().unsubscribe(this);
     for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) engine_.removeSystem(it->get());
     systems_.clear();
     http_.reset();
 }
 
-void Runtime::start() {
+bool Runtime::start() {
     if (scenes::sceneCountInBuildSettings() == 0) {
         log::error("the build list is empty; nothing to load");
-        return;
+        return false;
     }
     scenes::loadScene(0);
+    return true;
 }
 
 int Runtime::finish() {

@@ -29,8 +29,8 @@ class Runtime {
 public:
     Runtime(Engine& engine, const Options& options);
     ~Runtime();
-    // Loads the first scene of the build.
-    void start();
+    // Loads the first scene of the build; false (logged) when the build list is empty.
+    bool start();
     // Work at exit (reports, dumps); returns the exit code.
     int finish();
 

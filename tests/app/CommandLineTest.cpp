@@ -17,6 +17,8 @@ TEST(CommandLine, ValidOptionsAreRead) {
     EXPECT_EQ(r.options.windowHeight, 1080);
     EXPECT_EQ(r.options.autoplayRuns, 3);
     EXPECT_TRUE(r.options.offline);
+    // Seeds are 64-bit unsigned, the largest included.
+    EXPECT_EQ(parseCommandLine({"--seed", "18446744073709551615"}).options.seed, UINT64_MAX);
 }
 
 TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
@@ -24,10 +26,17 @@ TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
         std::vector<std::string> args;
         std::string reasonPart;
     } cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},  {{"--seed"}, "--seed needs a value"},
-        {{"--seed", "-3"}, "non-negative integer"}, {{"--seed", "12abc"}, "non-negative integer"},
-        {{"--quit-after", "0"}, "positive number"}, {{"--quit-after", "nan"}, "positive number"},
-        {{"--window", "800"}, "WIDTHxHEIGHT"},      {{"--window", "10x10"}, "at least 320x240"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "-3"}, "non-negative integer"},
+        {{"--seed", "12abc"}, "non-negative integer"},
+        {{"--seed", "18446744073709551616"}, "non-negative integer"},
+        {{"--seed", ""}, "non-negative integer"},
+        {{"--debug-crash", "now"}, "segv, abort or throw"},
+        {{"--quit-after", "0"}, "positive number"},
+        {{"--quit-after", "nan"}, "positive number"},
+        {{"--window", "800"}, "WIDTHxHEIGHT"},
+        {{"--window", "10x10"}, "at least 320x240"},
         {{"--autoplay", "0"}, "number of runs"},
     };
     for (auto& c : cases) {

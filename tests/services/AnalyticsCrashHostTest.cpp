@@ -156,8 +156,10 @@ TEST(CrashReporter, UncaughtErrorIsACrashAndCaughtOneANonFatalEntry) {
     FirebaseController fc;
     fc.LogCaughtException();
     auto lines = readLines((dir.path() / "crashes" / "nonfatal.jsonl").string());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]["message"], "This exception should be caught");
+    ASSERT_EQ(lines.size(), 2u);
+    // The child's crash is told once, when the reporter is next installed.
+    EXPECT_EQ(lines[0]["type"], "EarlierCrash");
+    EXPECT_EQ(lines[1]["message"], "This exception should be caught");
     services::crash::uninstall();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/input/SdlBridge.h"
 
+#include "platform/input/AppState.h"
 #include "platform/input/Input.h"
 
 namespace wf::input::sdl {
@@ -101,10 +102,40 @@ Vec2 toScreen(Uint32 windowId, float x, float y, bool normalized) {
 SDL_FingerID g_finger = 0;
 bool g_fingerDown = false;
 
+void handleWindowEvent(const SDL_WindowEvent& w, InputSystem::Source* d) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys and buttons released while the window is not focused never report it.
+            g_fingerDown = false;
+            if (d) d->releaseAll();
+            setWindowFocused(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            setWindowFocused(true);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            setWindowMinimised(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            setWindowMinimised(false);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 void handleEvent(const SDL_Event& e) {
     InputSystem* sys = InputSystem::current();
+    // The app's state follows the window with or without an input system.
+    if (e.type == SDL_WINDOWEVENT) {
+        handleWindowEvent(e.window, sys ? &sys->device() : nullptr);
+        return;
+    }
     if (!sys) return;
     InputSystem::Source& d = sys->device();
     switch (e.type) {
@@ -146,13 +177,6 @@ void handleEvent(const SDL_Event& e) {
             g_fingerDown = false;
             d.pointerPos = toScreen(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
             d.pointerRelease();
-            break;
-        case SDL_WINDOWEVENT:
-            // Keys and buttons released while the window is not focused never report it.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                g_fingerDown = false;
-                d.releaseAll();
-            }
             break;
         default:
             break;

@@ -139,8 +139,21 @@ bool RenderSystem::Impl::openWindow() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A window larger than the display only makes every frame slower: fit it to the display.
+    int w = std::max(64, options.width), h = std::max(64, options.height);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (w > usable.w || h > usable.h)) {
+        int fw = std::min(w, usable.w), fh = std::min(h, usable.h);
+        log::error("render: a " + std::to_string(w) + "x" + std::to_string(h) +
+                   " window does not fit the display (" + std::to_string(usable.w) + "x" +
+                   std::to_string(usable.h) + "); opening " + std::to_string(fw) + "x" +
+                   std::to_string(fh));
+        w = fw;
+        h = fh;
+    }
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              std::max(64, options.width), std::max(64, options.height), flags);
+                              w, h, flags);
     if (!window) {
         log::error(std::string("render: cannot open a window (") + SDL_GetError() +
                    "); running headless");
@@ -168,8 +181,7 @@ bool RenderSystem::Impl::openWindow() {
         detail::setLiveContext(0);
         return false;
     }
-    log::info(std::string("render: window ") + std::to_string(options.width) + "x" +
-              std::to_string(options.height) + ", " +
+    log::info(std::string("render: window ") + std::to_string(w) + "x" + std::to_string(h) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,8 +16,10 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/data/LocalFile.h"
 
 namespace wf::services::crash {
 
@@ -177,11 +180,37 @@ void onTerminate() {
     std::abort();
 }
 
-}  // namespace
+// Reports a run that crashed before this one: each report not seen yet becomes a non-fatal
+// entry and an error line that says where it is, and is renamed so it is told only once.
+void reportEarlierCrashes(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> reports;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("crash-", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0 &&
+            name.find(".seen.") == std::string::npos)
+            reports.push_back(e.path());
+    }
+    std::sort(reports.begin(), reports.end());
+    for (const fs::path& report : reports) {
+        fs::path seen = report;
+        seen.replace_extension(".seen.txt");
+        fs::rename(report, seen, ec);
+        if (ec) seen = report;
+        std::string what = "a fatal error";
+        if (files::ReadResult r = files::read(seen.string(), files::kDataFile)) {
+            std::string first = r.bytes.substr(0, r.bytes.find('\n'));
+            if (first.rfind("fatal: ", 0) == 0) what = first.substr(7, 200);
+        }
+        log::error("crash: an earlier run ended in " + what + "; its report is " + seen.string());
+        recordNonFatal("EarlierCrash", what + " (report " + seen.filename().string() + ")");
+    }
+}
 
-bool install(const std::string& dataDir) {
+bool installHandlers(const std::filesystem::path& dir) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    const std::filesystem::path dir = std::filesystem::path(dataDir) / "crashes";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string d = dir.string();
@@ -194,6 +223,7 @@ bool install(const std::string& dataDir) {
     std::memcpy(g_dir, d.c_str(), d.size() + 1);
     g_dirString = d;
     if (g_installed) return true;
+    log::info("crash: reports go to " + d);
 
     // backtrace() loads its unwinder on first use; do that here, not inside the handler.
     void* warm[2];
@@ -220,6 +250,15 @@ bool install(const std::string& dataDir) {
     g_previousTerminate = std::set_terminate(onTerminate);
     g_installed = true;
     g_inHandler = 0;
+    return true;
+}
+
+}  // namespace
+
+bool install(const std::string& dataDir) {
+    const std::filesystem::path dir = std::filesystem::path(dataDir) / "crashes";
+    if (!installHandlers(dir)) return false;
+    reportEarlierCrashes(dir);
     return true;
 }
 
