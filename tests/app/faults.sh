@@ -67,14 +67,6 @@ max_seed)
     timeout 60 "$game" --headless --offline --seed 18446744073709551615 --data-dir "$tmp/d" \
         --quit-after 0.5 >"$tmp/out" 2>&1 || fail "exit code $?: $(cat "$tmp/out")"
     ;;
-window_clamp)
-    [ -n "${DISPLAY:-}" ] || { echo "no display"; exit 77; }
-    timeout 120 "$game" --offline --window 16384x16384 --data-dir "$tmp/d" --quit-after 1 \
-        >"$tmp/out" 2>&1 || fail "exit code $?"
-    grep -q "no video\|cannot open a window" "$tmp/out" && { echo "no window"; exit 77; }
-    grep -q "a 16384x16384 window does not fit the display" "$tmp/out" || fail "$(cat "$tmp/out")"
-    grep -q "render: window 1920x1080" "$tmp/out" || fail "$(grep render: "$tmp/out")"
-    ;;
 *)
     fail "unknown case $case_"
     ;;

@@ -30,6 +30,8 @@ inline constexpr Kind kSettingsFile{"settings file", size_t{1} << 20};
 // A common configuration document; the same cap as a downloaded one.
 inline constexpr Kind kConfigDocument{"configuration document", size_t{1} << 20};
 inline constexpr Kind kSoundFile{"sound file", size_t{64} << 20};
+// Pictures in the assets (PNG, JPEG); the largest is about 35 KB.
+inline constexpr Kind kImageFile{"image file", size_t{16} << 20};
 
 struct ReadResult {
     enum class Status { Ok, Missing, NotAFile, TooLarge, Failed };

@@ -61,8 +61,9 @@ public:
         if (o.contains("tag") && o["tag"].is_string()) g->setTag(o["tag"].get<std::string>());
         if (o.contains("layer")) {
             const json& l = o["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
-                g->setLayer(l.get<int>());
+            int index = -1;
+            if (jsonfile::toInt(l, index) && index >= 0 && index < 32) {
+                g->setLayer(index);
             } else if (l.is_string()) {
                 int idx = layers::nameToLayer(l.get<std::string>());
                 if (idx < 0)

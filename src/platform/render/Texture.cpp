@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include "platform/core/Log.h"
+#include "platform/data/LocalFile.h"
 #include "platform/render/detail/GlContext.h"
 
 namespace wf::render {
@@ -41,8 +42,14 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, const uint8_
 }
 
 std::shared_ptr<Texture> Texture::fromFile(const std::string& path) {
+    files::ReadResult file = files::read(path, files::kImageFile);
+    if (!file) {
+        log::error("texture: " + file.error);
+        return nullptr;
+    }
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.bytes.data()),
+                                                static_cast<int>(file.bytes.size()), &w, &h, &n, 4);
     auto t = fromDecoded(data, w, h, path);
     if (t) t->setAssetPath(path);
     return t;

@@ -1,9 +1,13 @@
-// The window's focus and minimise reach the ad layer as the app going to the background and
-// coming back: the real game in a real window, with SDL window events pushed into its poll.
+// The real game in a real window: its size against the display, and its focus and minimise
+// reaching the ad layer as the app going to the background and coming back (SDL window events
+// pushed into the game's own poll).
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Harness.h"
 #include "app/Game.h"
@@ -38,20 +42,34 @@ int onlyPushedWindowEvents(void*, SDL_Event* e) {
     }
 }
 
+// The GL driver is unloaded when the window closes; kept loaded, its process-lifetime
+// allocations stay matched by the leak checker's suppressions.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 struct WindowedGame : ::testing::Test {
     test::TempDir data{"wf-appstate"};
     log::Capture log;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<app::Runtime> runtime;
 
-    void SetUp() override {
+    void SetUp() override { open(640, 480); }
+    void open(int width, int height) {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
         input::resetAppState();
         app::Options o;
         o.dataDir = data.str();
         o.offline = true;
-        o.windowWidth = 640;
-        o.windowHeight = 480;
+        o.windowWidth = width;
+        o.windowHeight = height;
         EngineConfig cfg = app::engineConfig(o);
         cfg.realtime = false;  // fixed frame time: the same frames every run
         engine = std::make_unique<Engine>(cfg);
@@ -59,6 +77,7 @@ struct WindowedGame : ::testing::Test {
         ASSERT_TRUE(runtime->start());
         auto* r = render::RenderSystem::instance();
         if (!r || r->headless()) GTEST_SKIP() << "no window could be opened";
+        keepGlDriverLoaded();
         SDL_SetEventFilter(onlyPushedWindowEvents, nullptr);
         input::resetAppState();
     }
@@ -93,6 +112,24 @@ struct WindowedGame : ::testing::Test {
 };
 
 }  // namespace
+
+struct OversizedWindow : WindowedGame {
+    void SetUp() override { open(16384, 16384); }
+};
+
+TEST_F(OversizedWindow, IsFittedToTheDisplayWithALineThatSaysSo) {
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    EXPECT_TRUE(log.containsError("a 16384x16384 window does not fit the display (" +
+                                  std::to_string(usable.w) + "x" + std::to_string(usable.h) + ")"));
+    SDL_Window* w = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(w, nullptr);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    EXPECT_LE(ww, usable.w);
+    EXPECT_LE(wh, usable.h);
+    engine->runFrames(3);
+}
 
 TEST_F(WindowedGame, FocusAndMinimiseSendTheAppAwayAndBackThroughTheAdLayer) {
     // The launch ad first: it is the app-open ad too.
