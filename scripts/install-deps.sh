@@ -10,7 +10,7 @@ PACKAGES=(
     libopenal-dev
     libsqlite3-dev
     libcurl4-openssl-dev libpugixml-dev
-    nlohmann-json3-dev libcpp-httplib-dev
+    nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev
     fonts-dejavu-core
     xvfb xauth libgl1-mesa-dri mesa-utils
     googletest libgtest-dev libgmock-dev libbenchmark-dev

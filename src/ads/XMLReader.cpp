@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ads/AdController.h"
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "platform/core/Log.h"
@@ -628,17 +629,20 @@ std::string dumpAdConfigJson() {
         keep = Ad_Configs::Instance();
         cfg = keep.get();
     }
-    auto order = [](const std::vector<int>& rotation) {
-        data::Json items = data::Json::array();
-        for (int network : Ad_Configs::PreferenceOrder(rotation)) items.push(network);
-        return items;
-    };
     data::Json doc = data::Json::object();
     doc.set("Ad_Configs", data::fieldsJson([cfg](FieldVisitor& v) { cfg->visitFields(v); }));
     doc.set("IsXmlDataLoaded", XMLReader::Instance && XMLReader::Instance->IsXmlDataLoaded);
-    doc.set("Interstital_Pref_Order", order(cfg->RotationAdsList));
-    doc.set("Rewarded_Pref_Order", order(cfg->RotationVideoAdsList));
-    doc.set("Banner_Pref_Order", order(cfg->RotationBannerAdsList));
+    // The orders mediation works with, as the controller holds them: a reading that stopped
+    // part-way may have changed the lists without the orders. Null when no controller runs.
+    auto order = [](const std::vector<AdController::AdType>& o) {
+        data::Json items = data::Json::array();
+        for (AdController::AdType t : o) items.push(static_cast<int>(t));
+        return items;
+    };
+    const AdController* ac = AdController::Instance;
+    doc.set("Interstital_Pref_Order", ac ? order(ac->Interstital_Pref_Order) : data::Json());
+    doc.set("Rewarded_Pref_Order", ac ? order(ac->Rewarded_Pref_Order) : data::Json());
+    doc.set("Banner_Pref_Order", ac ? order(ac->Banner_Pref_Order) : data::Json());
     return doc.dump(2) + "\n";
 }
 

@@ -66,7 +66,8 @@ bool parseConfigInt(std::string_view text, int& out);
 // version has and exceeds prompts. A part that is not a whole number ends the check.
 bool isNewerVersionPublished(std::string_view local, std::string_view live);
 
-// JSON of every configuration field, IsXmlDataLoaded and the three network preference orders.
+// JSON of every configuration field, IsXmlDataLoaded and the three network preference orders
+// the running AdController uses (null without one).
 std::string dumpAdConfigJson();
 // Reads a common configuration document offline and prints, item by item in application
 // order, what it would set; returns 1 at the first malformed item (named with its element and

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "AdsFixture.h"
+#include "ads/AdController.h"
 #include "platform/data/SceneFile.h"
 
 using namespace wf;
@@ -145,6 +146,7 @@ TEST(ConfigCheck, SampleDocumentIsValid) {
 TEST(ConfigDump, DumpHoldsEveryFieldTheStageAndThePreferenceOrders) {
     test::AdsWorld w;
     w.makeLayer();
+    w.am->gameObject().addComponent<AdController>();
     w.xr->IsEnableXMLDownloadSetup = false;
     w.cfg().RotationAdsList = {2, 3, 1};
     w.h.frames(1);
@@ -162,6 +164,45 @@ TEST(ConfigDump, DumpHoldsEveryFieldTheStageAndThePreferenceOrders) {
     EXPECT_EQ(c["M_Ad_ButtonAction"][4]["IsActive"], true);
     EXPECT_EQ(c["M_Ad_BannerAtPage"][6]["CurrentPage"], 6);
     EXPECT_EQ(c["MenuAdUrl"], w.srv.url(test::AdsWorld::kPromoPath));
+}
+
+// A reading that stops inside AdType has replaced the interstitial list but not the orders:
+// the dump shows the orders mediation uses.
+TEST(ConfigDump, PreferenceOrdersAreTheControllersAfterAReadingStoppedInsideAdType) {
+    test::AdsWorld w;
+    w.serveCommon(CommonDoc::valid()
+                      .set("AdType", "RotationType", "2_2_1")
+                      .set("AdType", "RotationRewardType", "2,1"));
+    w.makeLayer();
+    AdController* ac = w.am->gameObject().addComponent<AdController>();
+    ASSERT_TRUE(w.untilCommonDone());
+    ASSERT_FALSE(w.xr->IsXmlDataLoaded);
+    ASSERT_EQ(w.cfg().RotationAdsList, (std::vector<int>{2, 2, 1}));
+    nlohmann::json j = nlohmann::json::parse(ads::dumpAdConfigJson());
+    auto codes = [](const std::vector<AdController::AdType>& o) {
+        std::vector<int> v;
+        for (auto t : o) v.push_back(static_cast<int>(t));
+        return v;
+    };
+    EXPECT_EQ(j["Interstital_Pref_Order"], nlohmann::json({1, 2}));
+    EXPECT_EQ(j["Interstital_Pref_Order"], nlohmann::json(codes(ac->Interstital_Pref_Order)));
+    EXPECT_EQ(j["Rewarded_Pref_Order"], nlohmann::json(codes(ac->Rewarded_Pref_Order)));
+    EXPECT_EQ(j["Banner_Pref_Order"], nlohmann::json(codes(ac->Banner_Pref_Order)));
+    EXPECT_EQ(j["Ad_Configs"]["RotationAdsList"], nlohmann::json({2, 2, 1}));
+}
+
+// A published version of ill-formed UTF-8 used to abort the dump with a JSON exception.
+TEST(ConfigDump, IllFormedTextFromTheServerIsDumpedReplaced) {
+    test::AdsWorld w;
+    w.serveCommon(CommonDoc::valid().set("Version", "Version", "\xff"));
+    w.makeLayer();
+    ASSERT_TRUE(w.untilCommonDone());
+    ASSERT_TRUE(w.xr->IsXmlDataLoaded);
+    std::string text;
+    ASSERT_NO_THROW(text = ads::dumpAdConfigJson());
+    nlohmann::json j = nlohmann::json::parse(text);
+    EXPECT_EQ(j["Ad_Configs"]["LiveVersion"], "\xEF\xBF\xBD");
+    EXPECT_EQ(j["Interstital_Pref_Order"], nullptr);  // no controller in this world
 }
 
 TEST(ConfigLinks, OnlyWebAndStoreLinksOpen) {

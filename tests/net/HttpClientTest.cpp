@@ -4,11 +4,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "BigPng.h"
 #include "Harness.h"
 #include "LoopbackServer.h"
 #include "TestImages.h"
@@ -35,6 +38,10 @@ struct HttpClientTest : ::testing::Test {
     }
     bool run(const std::shared_ptr<HttpRequest>& r, double maxSeconds = 3.0) {
         return h.until([&] { return r->isDone(); }, maxSeconds);
+    }
+    static double wallNow() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
     static double wallSeconds(const std::function<void()>& f) {
         auto t0 = std::chrono::steady_clock::now();
@@ -249,6 +256,108 @@ TEST_F(HttpClientTest, ImagesDecodeToRgbaWithinTheCaps) {
     EXPECT_FALSE(junk->errorText().empty());
     EXPECT_TRUE(gone->isHttpError());
     EXPECT_FALSE(gone->image());
+}
+
+// Pictures above the fit size are kept scaled down, and the pixels of the pictures alive at
+// once stay under the budget: the one that would pass it is refused until others are let go.
+TEST_F(HttpClientTest, PicturesAreScaledDownAndKeptUnderTheMemoryBudget) {
+    for (int i = 0; i < 4; ++i)
+        srv.serve("/mg" + std::to_string(i) + ".png",
+                  test::makeFlatPng(256, 128, static_cast<uint8_t>(60 * i), 20, 30), "image/png");
+    net::HttpLimits l = http.limits();
+    l.fitImageWidth = 64;
+    l.fitImageHeight = 64;
+    const size_t one = 64 * 32 * 4;
+    l.maxDecodedImageBytes = 3 * one;
+    http.setLimits(l);
+
+    std::vector<std::shared_ptr<HttpRequest>> reqs;
+    for (int i = 0; i < 4; ++i) {
+        reqs.push_back(http.getImage(srv.url("/mg" + std::to_string(i) + ".png")));
+        ASSERT_TRUE(run(reqs.back()));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(reqs[i]->succeeded()) << reqs[i]->errorText();
+        const net::Image& img = *reqs[i]->image();
+        EXPECT_EQ(img.width, 64);
+        EXPECT_EQ(img.height, 32);
+        EXPECT_EQ(img.sourceWidth, 256);
+        EXPECT_EQ(img.sourceHeight, 128);
+        EXPECT_EQ(img.pixels[0], 60 * i);
+    }
+    EXPECT_TRUE(h.log().contains("picture of 256x128 scaled down to 64x32", log::Level::Info));
+    EXPECT_TRUE(reqs[3]->isDataError());
+    EXPECT_FALSE(reqs[3]->image());
+    EXPECT_NE(reqs[3]->errorText().find("budget"), std::string::npos) << reqs[3]->errorText();
+    EXPECT_TRUE(h.log().containsError("/mg3.png: picture refused"));
+    EXPECT_EQ(http.decodedImageBytes(), 3 * one);
+
+    // Letting go of a picture gives its bytes back, also when a copy outlived the request.
+    std::shared_ptr<const net::Image> kept = reqs[0]->image();
+    reqs[0].reset();
+    EXPECT_EQ(http.decodedImageBytes(), 3 * one);
+    kept.reset();
+    EXPECT_EQ(http.decodedImageBytes(), 2 * one);
+    auto again = http.getImage(srv.url("/mg3.png"));
+    ASSERT_TRUE(run(again));
+    EXPECT_TRUE(again->succeeded()) << again->errorText();
+    EXPECT_EQ(http.decodedImageBytes(), 3 * one);
+    EXPECT_EQ(h.engine().realtimeWorkPending(), 0);
+}
+
+// A picture of 4096 x 4096 takes a good part of a second to decode; the frames go on
+// meanwhile and it arrives later, whole.
+TEST_F(HttpClientTest, LargePicturesDecodeWithoutHoldingUpTheFrame) {
+    std::atomic<double> sentAt{0};
+    const std::string big = test::makeBigFlatPng(4096, 4096, 10, 200, 30);
+    srv.server().Get("/big.png", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "image/png");
+        sentAt = wallNow();
+    });
+    auto req = http.getImage(srv.url("/big.png"));
+    double longest = 0;
+    while (!req->isDone() && wallNow() < 30.0 + (sentAt > 0 ? sentAt.load() : wallNow())) {
+        double t0 = wallNow();
+        h.frames(1);
+        longest = std::max(longest, wallNow() - t0);
+    }
+    ASSERT_TRUE(req->succeeded()) << req->errorText();
+    double handedOver = wallNow();
+    EXPECT_EQ(req->image()->width, 1024);
+    EXPECT_EQ(req->image()->pixels[1], 200);
+    // The body came in well before the picture: the frames in between stayed short.
+    EXPECT_LT(longest, (handedOver - sentAt) / 2)
+        << "longest frame " << longest << " s of " << handedOver - sentAt << " s";
+    EXPECT_EQ(h.engine().realtimeWorkPending(), 0);
+
+    // Shutting down while pictures wait to be decoded finishes them and balances the work.
+    std::optional<HttpClient> second(std::in_place, h.engine());
+    second->setInterfaceProbe([] { return true; });
+    auto cut = second->getImage(srv.url("/big.png"));
+    auto cut2 = second->getImage(srv.url("/big.png"));
+    sentAt = 0;
+    ASSERT_TRUE(h.until([&] { return sentAt > 0; }, 5.0));
+    h.frames(3);
+    second.reset();
+    EXPECT_TRUE(cut->isNetworkError());
+    EXPECT_TRUE(cut2->isNetworkError());
+    EXPECT_EQ(h.engine().realtimeWorkPending(), 0);
+}
+
+// Bytes from the server never reach an error text, and so the log, raw.
+TEST_F(HttpClientTest, ErrorTextsArePrintable) {
+    srv.serve("/junk.png",
+              std::string("\x1b[31m\xff\x00"
+                          "evil\x07",
+                          12),
+              "image/png");
+    auto junk = http.getImage(srv.url("/junk.png"));
+    ASSERT_TRUE(run(junk));
+    EXPECT_TRUE(junk->isDataError());
+    for (char c : junk->errorText()) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << junk->errorText();
+    EXPECT_NE(junk->errorText().find("\\x1b[31m\\xff\\x00"), std::string::npos)
+        << junk->errorText();
 }
 
 TEST_F(HttpClientTest, AbortAndShutdownFinishRequestsAndBalanceTheWork) {

@@ -44,11 +44,16 @@ TEST(ImageDecoderTest, DecodesPngAndJpegToRgba) {
 TEST(ImageDecoderTest, RefusesOtherFormatsAndBrokenPictures) {
     const std::string png = wf::test::makePng(8, 8);
     const std::string jpeg = wf::test::makeFlatJpeg(8, 8, 1, 2, 3);
+    std::string bigTable = jpeg;
+    size_t dht = bigTable.find("\xFF\xC4");
+    EXPECT_NE(dht, std::string::npos);
+    bigTable.replace(dht + 5, 16, std::string(16, '\xFF'));  // 16 x 255 codes in one table
     struct Case {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
+        {"jpeg huffman table of 4080 codes", bigTable},
         // A few bytes that claim a 4096x4096 picture of 16-bit samples.
         {"16-bit pnm header", std::string("P6\n4096 4096\n65535\n") + "\x01\x02\x03\x04"},
         {"8-bit pnm", std::string("P6\n2 2\n255\n") + std::string(12, '\x7f')},
@@ -123,13 +128,4 @@ TEST(ImageDecoderTest, LargePicturesAreScaledDownToFitKeepingTheirShape) {
     EXPECT_NEAR(mid[1], 40, 2);
     EXPECT_NEAR(mid[2], 90, 2);
     EXPECT_NEAR(mid[3], 128, 2);
-}
-
-TEST(ImageDecoderTest, ErrorTextIsPrintable) {
-    Image img;
-    std::string error;
-    EXPECT_FALSE(decode(std::string("\x1b[2J\xff\x00zz", 8), img, error));
-    EXPECT_NE(error.find("\\x1b[2J\\xff\\x00zz"), std::string::npos) << error;
-    for (char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << error;
-    EXPECT_EQ(wf::net::printableText("ok \t\n\x7f\x80"), "ok \\x09\\x0a\\x7f\\x80");
 }

@@ -62,3 +62,17 @@ TEST(XmlDocumentTest, ElementsKeepTheirDocumentAlive) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept.attribute("mimg"), "m.png");
 }
+
+TEST(XmlDocumentTest, IllFormedUtf8ComesOutReplaced) {
+    const std::string R = "\xEF\xBF\xBD";
+    XmlDocument doc = XmlDocument::parse(
+        "<GameData><Version Version=\"\xff\" Note=\"caf\xC3\xA9\"/>"
+        "<Item n\xE9=\"x\">t\xC0\xAFt</Item><Deep><Deeper v=\"\xED\xA0\x80\"/></Deep></GameData>");
+    ASSERT_TRUE(doc.ok()) << doc.errorText();
+    XmlElement root = doc.root();
+    EXPECT_EQ(root.child("Version").attribute("Version"), R);
+    EXPECT_EQ(root.child("Version").attribute("Note"), "caf\xC3\xA9");  // good text untouched
+    EXPECT_EQ(root.child("Item").text(), "t" + R + R + "t");
+    EXPECT_EQ(root.child("Item").attribute("n" + R), "x");
+    EXPECT_EQ(root.child("Deep").child("Deeper").attribute("v"), R + R + R);
+}

@@ -118,7 +118,10 @@ std::optional<Json> Json::parse(std::string_view text) {
 }
 
 std::string Json::dump(int indent) const {
-    return JsonAccess::toLib(*this).dump(indent);
+    // Text from outside (command line, files) may be ill-formed UTF-8: write it replaced
+    // rather than throw.
+    return JsonAccess::toLib(*this).dump(indent, ' ', false,
+                                         nlohmann::json::error_handler_t::replace);
 }
 
 namespace {

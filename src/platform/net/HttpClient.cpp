@@ -3,13 +3,17 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/core/Log.h"
 #include "platform/net/ImageDecoder.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/TextSafety.h"
+#include "platform/net/detail/ImageWorker.h"
 
 namespace wf::net {
 
@@ -26,6 +30,12 @@ struct HttpClient::Transfer {
     size_t windowBytes = 0;
     ImageLimits imageLimits;
     char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+struct HttpClient::PendingDecode {
+    uint64_t id = 0;
+    std::shared_ptr<HttpRequest> req;
+    std::shared_ptr<std::atomic<bool>> cancelled;
 };
 
 namespace {
@@ -50,7 +60,13 @@ bool allowedScheme(const std::string& url) {
 }
 
 std::string shortUrl(const std::string& url) {
-    return url.size() > 200 ? url.substr(0, 200) + "..." : url;
+    return printableText(url.size() > 200 ? url.substr(0, 200) + "..." : url);
+}
+
+std::string megabytes(size_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buf;
 }
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
@@ -66,7 +82,9 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-HttpClient::HttpClient(Engine& engine) : engine_(engine) {
+HttpClient::HttpClient(Engine& engine)
+    : engine_(engine),
+      budget_(std::make_shared<detail::ImageBudget>(HttpLimits{}.maxDecodedImageBytes)) {
     globalInit();
     multi_ = curl_multi_init();
     if (!multi_) log::error("net: cannot create the HTTP transfer pool; every request will fail");
@@ -81,8 +99,28 @@ HttpClient::~HttpClient() {
         release(*t);
     }
     transfers_.clear();
+    for (auto& p : decoding_) {
+        p.cancelled->store(true);
+        p.req->failNetwork("aborted: the HTTP client shut down");
+        engine_.endRealtimeWork();
+    }
+    decoding_.clear();
+    worker_.reset();
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     engine_.removeSystem(this);
+}
+
+void HttpClient::setLimits(const HttpLimits& limits) {
+    limits_ = limits;
+    budget_->setCap(limits.maxDecodedImageBytes);
+}
+
+size_t HttpClient::inFlight() const {
+    return transfers_.size() + decoding_.size();
+}
+
+size_t HttpClient::decodedImageBytes() const {
+    return budget_->used();
 }
 
 HttpClient* HttpClient::current() {
@@ -129,7 +167,8 @@ std::shared_ptr<HttpRequest> HttpClient::start(std::string url, RequestKind kind
     t->easy = easy;
     t->req = req;
     t->cap = kind == RequestKind::Image ? limits_.maxImageBytes : limits_.maxTextBytes;
-    t->imageLimits = ImageLimits{limits_.maxImageWidth, limits_.maxImageHeight};
+    t->imageLimits = ImageLimits{limits_.maxImageWidth, limits_.maxImageHeight,
+                                 limits_.fitImageWidth, limits_.fitImageHeight};
     t->windowStart = Clock::now();
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -179,6 +218,7 @@ void HttpClient::release(Transfer& t) {
 
 void HttpClient::finishTransfer(Transfer& t, int curlCode) {
     HttpRequest& r = *t.req;
+    if (r.isDone()) return;  // aborted by its owner; a finished request never changes
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.responseCode_ = status;
@@ -196,26 +236,33 @@ void HttpClient::finishTransfer(Transfer& t, int curlCode) {
         return;
     }
     r.bytes_ = t.body.size();
-    if (r.isHttpError()) r.errorText_ = "HTTP error " + std::to_string(status);
-    if (r.kind() == RequestKind::Text) {
-        r.text_ = std::move(t.body);
-    } else if (!r.isHttpError()) {
-        auto img = std::make_shared<Image>();
-        std::string err;
-        if (decodeImage(reinterpret_cast<const unsigned char*>(t.body.data()), t.body.size(),
-                        t.imageLimits, *img, err)) {
-            r.image_ = std::move(img);
-        } else {
-            r.dataError_ = true;
-            r.errorText_ = err;
-        }
+    if (r.isHttpError()) r.setErrorText("HTTP error " + std::to_string(status));
+    if (r.kind() == RequestKind::Image && !r.isHttpError()) {
+        startDecode(t);
+        return;
     }
+    if (r.kind() == RequestKind::Text) r.text_ = std::move(t.body);
     t.body = std::string();
     r.complete();
 }
 
+void HttpClient::startDecode(Transfer& t) {
+    if (!worker_) worker_ = std::make_unique<detail::ImageWorker>();
+    PendingDecode p;
+    p.req = t.req;
+    p.cancelled = std::make_shared<std::atomic<bool>>(false);
+    p.id = worker_->submit(std::move(t.body), t.imageLimits, p.cancelled);
+    t.body = std::string();
+    engine_.beginRealtimeWork();  // until the picture is handed over
+    decoding_.push_back(std::move(p));
+}
+
 void HttpClient::poll() {
-    if (transfers_.empty() || !multi_) return;
+    if (!transfers_.empty() && multi_) pollTransfers();
+    if (!decoding_.empty()) handOverDecoded();
+}
+
+void HttpClient::pollTransfers() {
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
     curl_multi_perform(multi, &running);
@@ -259,6 +306,54 @@ void HttpClient::poll() {
         }
     }
     std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->released; });
+}
+
+void HttpClient::handOverDecoded() {
+    // A picture nobody waits for any more is not worth decoding.
+    for (auto& p : decoding_)
+        if (p.req->isDone() || p.req.use_count() == 1) p.cancelled->store(true);
+    worker_->collect(decoded_);
+    if (decoded_.empty()) return;
+    // The worker keeps submission order, so results match the oldest pending decodes.
+    size_t n = 0;
+    for (auto& res : decoded_) {
+        if (n >= decoding_.size() || decoding_[n].id != res.id) {
+            log::error("net: a decoded picture came back out of order; dropped");
+            continue;
+        }
+        HttpRequest& r = *decoding_[n].req;
+        ++n;
+        engine_.endRealtimeWork();
+        if (r.isDone()) continue;  // aborted while it decoded
+        if (!res.ok) {
+            r.failData(res.error);
+            continue;
+        }
+        deliverImage(r, std::move(res.image));
+    }
+    decoded_.clear();
+    decoding_.erase(decoding_.begin(), decoding_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void HttpClient::deliverImage(HttpRequest& r, Image&& img) {
+    const size_t bytes = img.byteSize();
+    img.budgetTicket = budget_->take(bytes);
+    if (!img.budgetTicket) {
+        std::string why =
+            "picture refused: its " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+            " pixels (" + megabytes(bytes) + ") would take decoded pictures past their budget of " +
+            megabytes(budget_->cap()) + " (" + megabytes(budget_->used()) + " in use)";
+        log::error("net: " + shortUrl(r.url()) + ": " + why);
+        r.failData(why);
+        return;
+    }
+    if (img.width != img.sourceWidth || img.height != img.sourceHeight)
+        log::info("net: " + shortUrl(r.url()) + ": picture of " + std::to_string(img.sourceWidth) +
+                  "x" + std::to_string(img.sourceHeight) + " scaled down to " +
+                  std::to_string(img.width) + "x" + std::to_string(img.height) + " (" +
+                  megabytes(bytes) + ")");
+    r.image_ = std::make_shared<Image>(std::move(img));
+    r.complete();
 }
 
 std::shared_ptr<HttpRequest> requestText(const std::string& url) {

@@ -1,5 +1,7 @@
 #include "platform/net/HttpRequest.h"
 
+#include "platform/net/TextSafety.h"
+
 namespace wf::net {
 
 void HttpRequest::abort() {
@@ -18,8 +20,19 @@ std::shared_ptr<HttpRequest> HttpRequest::failedRequest(std::string url, Request
 void HttpRequest::failNetwork(std::string why) {
     if (isDone()) return;
     networkError_ = true;
-    errorText_ = std::move(why);
+    setErrorText(why);
     complete();
+}
+
+void HttpRequest::failData(std::string why) {
+    if (isDone()) return;
+    dataError_ = true;
+    setErrorText(why);
+    complete();
+}
+
+void HttpRequest::setErrorText(std::string_view why) {
+    errorText_ = printableText(why);
 }
 
 void HttpRequest::complete() {

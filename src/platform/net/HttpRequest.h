@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Scene.h"
 #include "platform/net/Image.h"
@@ -35,7 +36,7 @@ public:
     bool isDataError() const { return dataError_; }
     // Status of the last response (after redirects); 0 when none came.
     long responseCode() const { return responseCode_; }
-    // Empty on success.
+    // Empty on success. Printable ASCII only: bytes from the server are escaped.
     const std::string& errorText() const { return errorText_; }
 
     // The body (text requests; also kept for HTTP error responses).
@@ -54,6 +55,8 @@ public:
 private:
     friend class HttpClient;
     void failNetwork(std::string why);
+    void failData(std::string why);
+    void setErrorText(std::string_view why);
     void complete();
 
     std::string url_;

@@ -4,8 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "platform/net/TextSafety.h"
 
 // Kept static so another module that also compiles stb_image cannot clash with us at link time.
 // Only the two formats the promotion servers send are compiled in.
@@ -15,16 +16,12 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 65536
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <stb_image.h>
-#include <stb_image_resize.h>
 #pragma GCC diagnostic pop
 
 namespace wf::net {
@@ -62,6 +59,65 @@ bool dropEmptyPngDataChunks(const unsigned char* data, size_t size,
         at += whole;
     }
     out.insert(out.end(), data + at, data + size);
+    return true;
+}
+
+// Area average: each kept pixel is the mean of the source pixels it covers, weighted by their
+// alpha so that transparent pixels do not bleed their colour into the edges. Reads every
+// source pixel once, which matters at 4096 x 4096.
+void shrink(const uint8_t* src, int w, int h, uint8_t* dst, int ow, int oh) {
+    std::vector<int> xs(static_cast<size_t>(ow) + 1);
+    for (int i = 0; i <= ow; ++i) xs[i] = static_cast<int>(int64_t{i} * w / ow);
+    std::vector<uint64_t> acc(static_cast<size_t>(ow) * 4);
+    for (int oy = 0; oy < oh; ++oy) {
+        const int y0 = static_cast<int>(int64_t{oy} * h / oh);
+        const int y1 = static_cast<int>(int64_t{oy + 1} * h / oh);
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = src + static_cast<size_t>(y) * w * 4;
+            for (int ox = 0; ox < ow; ++ox) {
+                uint64_t* a = &acc[static_cast<size_t>(ox) * 4];
+                for (int x = xs[ox]; x < xs[ox + 1]; ++x) {
+                    const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                    a[0] += uint64_t{p[0]} * p[3];
+                    a[1] += uint64_t{p[1]} * p[3];
+                    a[2] += uint64_t{p[2]} * p[3];
+                    a[3] += p[3];
+                }
+            }
+        }
+        uint8_t* out = dst + static_cast<size_t>(oy) * ow * 4;
+        for (int ox = 0; ox < ow; ++ox) {
+            const uint64_t* a = &acc[static_cast<size_t>(ox) * 4];
+            const uint64_t n = uint64_t(xs[ox + 1] - xs[ox]) * uint64_t(y1 - y0);
+            uint8_t* q = out + static_cast<size_t>(ox) * 4;
+            for (int c = 0; c < 3; ++c)
+                q[c] = a[3] ? static_cast<uint8_t>((a[c] + a[3] / 2) / a[3]) : 0;
+            q[3] = static_cast<uint8_t>((a[3] + n / 2) / n);
+        }
+    }
+}
+
+// The JPEG decoder builds each Huffman table into room for 256 codes without checking the
+// counts it reads, so a table that declares more writes past that room. Every place the decoder
+// could take for a table definition is checked first, the way it reads one, wherever it lies.
+bool jpegHuffmanTablesFit(const unsigned char* data, size_t size) {
+    auto byteAt = [&](size_t k) -> unsigned { return k < size ? data[k] : 0; };  // 0 past the end
+    for (size_t i = 0; i + 1 < size; ++i) {
+        if (data[i] != 0xFF || data[i + 1] != 0xC4) continue;
+        size_t at = i + 2;
+        long left = static_cast<long>(byteAt(at) << 8 | byteAt(at + 1)) - 2;
+        at += 2;
+        while (left > 0 && at < size) {
+            unsigned q = byteAt(at++);
+            if ((q >> 4) > 1 || (q & 15) > 3) break;  // the decoder refuses it itself
+            unsigned codes = 0;
+            for (int k = 0; k < 16; ++k) codes += byteAt(at++);
+            if (codes > 256) return false;
+            at += codes;
+            left -= 17 + static_cast<long>(codes);
+        }
+    }
     return true;
 }
 
@@ -114,6 +170,10 @@ bool decodeImage(const unsigned char* data, size_t size, const ImageLimits& limi
         data = cleaned.data();
         size = cleaned.size();
     }
+    if (format == ImageFormat::Jpeg && !jpegHuffmanTablesFit(data, size)) {
+        error = "cannot decode image: corrupt JPEG (a Huffman table declares more than 256 codes)";
+        return false;
+    }
     int w = 0, h = 0, comp = 0;
     int len = static_cast<int>(size);
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
@@ -138,38 +198,12 @@ bool decodeImage(const unsigned char* data, size_t size, const ImageLimits& limi
         out.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     } else {
         out.pixels.resize(static_cast<size_t>(fw) * static_cast<size_t>(fh) * 4);
-        // Alpha-weighted, so transparent pixels do not bleed their colour into the edges.
-        int ok = stbir_resize_uint8_generic(pixels, w, h, 0, out.pixels.data(), fw, fh, 0, 4, 3, 0,
-                                            STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
-                                            STBIR_COLORSPACE_SRGB, nullptr);
-        if (!ok) {
-            stbi_image_free(pixels);
-            out = Image{};
-            error = "cannot scale the " + std::to_string(w) + "x" + std::to_string(h) +
-                    " image down (out of memory)";
-            return false;
-        }
+        shrink(pixels, w, h, out.pixels.data(), fw, fh);
     }
     stbi_image_free(pixels);
     out.width = fw;
     out.height = fh;
     return true;
-}
-
-std::string printableText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c < 0x7f) {
-            out += ch;
-        } else {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        }
-    }
-    return out;
 }
 
 }  // namespace wf::net

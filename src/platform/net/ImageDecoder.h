@@ -38,8 +38,4 @@ void fittedSize(int width, int height, const ImageLimits& limits, int& outWidth,
 bool decodeImage(const unsigned char* data, size_t size, const ImageLimits& limits, Image& out,
                  std::string& error);
 
-// `text` with every byte outside printable ASCII written as \xNN, so that bytes from the
-// network cannot reach a log or terminal raw.
-std::string printableText(std::string_view text);
-
 }  // namespace wf::net

@@ -2,10 +2,40 @@
 
 #include <pugixml.hpp>
 
+#include "platform/net/TextSafety.h"
+
 namespace wf::net {
 namespace {
 pugi::xml_node nodeOf(void* p) {
     return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p));
+}
+
+// Every text a document hands out is valid UTF-8, so whatever writes it on (JSON, logs,
+// analytics) never meets a broken sequence. The parser converts declared encodings but keeps
+// the bytes of a UTF-8 document as they came.
+void repairUtf8(pugi::xml_node root) {
+    auto fixName = [](auto item) {
+        if (!isValidUtf8(item.name())) item.set_name(validUtf8(item.name()).c_str());
+    };
+    auto fixValue = [](auto item) {
+        if (!isValidUtf8(item.value())) item.set_value(validUtf8(item.value()).c_str());
+    };
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        fixName(n);
+        fixValue(n);
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            fixName(a);
+            fixValue(a);
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling() && n != root) n = n.parent();
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
 }
 }  // namespace
 
@@ -54,6 +84,7 @@ XmlDocument XmlDocument::parse(std::string_view text) {
         d.error_ = "no root element";
         return d;
     }
+    repairUtf8(*doc);
     d.doc_ = doc;
     d.ok_ = true;
     d.error_.clear();

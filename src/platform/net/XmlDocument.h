@@ -1,5 +1,7 @@
 // XML documents: parse from text, walk elements by name, read attributes. Elements are light
-// handles that keep their document alive, so a stored element never dangles.
+// handles that keep their document alive, so a stored element never dangles. Documents come
+// from outside: every name, text and attribute value they hand out is valid UTF-8, with each
+// ill-formed sequence of the source replaced by U+FFFD.
 #pragma once
 
 #include <memory>
