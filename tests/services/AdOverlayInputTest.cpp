@@ -119,7 +119,8 @@ TEST_F(AdOverlayInput, AnAdThatOpensOverAHeldControlLetsItGoAndScriptedClicksAre
 }
 
 TEST_F(AdOverlayInput, ABannerTakesTheTapsOnItsStripOnly) {
-    ui::Button* under = button("UnderBanner", root, {0, -500}, {400, 60});  // the bottom strip
+    // Across the bottom strip and above it.
+    ui::Button* under = button("UnderBanner", root, {0, -440}, {400, 200});
     int underClicks = 0;
     under->onClick.addListener([&] { ++underClicks; });
     const uint64_t banner = ads->addBanner(AdNetwork::Network1, [this] { ++bannerClicks; });
@@ -133,4 +134,14 @@ TEST_F(AdOverlayInput, ABannerTakesTheTapsOnItsStripOnly) {
     EXPECT_EQ(underClicks, 1);
     tapAt(bodyPoint);
     EXPECT_EQ(retryClicks, 1) << "the rest of the screen is the game's";
+
+    // A press on a control that ends over the banner clicks nothing.
+    script().pointerDown({960, 150});  // the part of the button above the strip
+    h.frames(1);
+    script().pointerMove({960, 40});
+    h.frames(1);
+    script().pointerUp();
+    h.frames(1);
+    EXPECT_EQ(underClicks, 1);
+    EXPECT_EQ(bannerClicks, 1);
 }

@@ -307,7 +307,11 @@ void EventSystem::update() {
     if (!anyCanvas && !s.down && !s.hover) return;
     // Presses and releases always look afresh: they decide what is clicked.
     const bool edge = e.pressed || e.released || (s.down && !e.held);
-    GameObject* hit = anyCanvas ? pointerHit(pos, edge) : nullptr;
+    // Under a layer (a banner) the UI is hidden: no hover, and a press dragged there and
+    // released clicks nothing.
+    PointerLayer* over = nullptr;
+    const bool hidden = layerAt(pos, &over) != 0;
+    GameObject* hit = anyCanvas && !hidden ? pointerHit(pos, edge) : nullptr;
 
     hover(s, hit, pos);
     if (e.pressed && e.released) {
