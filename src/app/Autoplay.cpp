@@ -5,6 +5,7 @@
 
 #include "game/data/C_API.h"
 #include "game/data/C_Settings.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
@@ -482,9 +483,9 @@ int Autoplay::finish() {
     double gameSeconds = time::time() - startGame_;
     double wallSeconds = time::realtimeSinceStartup() - startWall_;
     data::Json upgrades = data::Json::object();
-    upgrades.set("engine", prefs::getInt("_EngineLevel"))
-        .set("boost", prefs::getInt("_BoostLevel"))
-        .set("bonus", prefs::getInt("_BonusLevel"));
+    upgrades.set("engine", prefs::getInt(PrefKeys::EngineLevel))
+        .set("boost", prefs::getInt(PrefKeys::BoostLevel))
+        .set("bonus", prefs::getInt(PrefKeys::BonusLevel));
     data::Json report = data::Json::object();
     report.set("runs", std::move(runs))
         .set("coins", C_API::GetCurrency())

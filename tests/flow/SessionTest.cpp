@@ -23,6 +23,8 @@ TEST(Scoring, FollowsTheSinglePrecisionFormulas) {
         {0, 120.4f, 300, 1000, 60, 1.0f, 1060, 2540, 2540},
         // Levels beyond 100 do not raise the multiplier past 10.
         {150, 10.0f, 0, 0, 0, 10.0f, 90, 190, 100},
+        // A damaged save's negative level multiplies by 1, not by less.
+        {-20, 10.0f, 0, 0, 0, 1.0f, 0, 10, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "game/data/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
@@ -22,17 +23,17 @@ int saturate(int64_t v) {
 }  // namespace
 
 int C_API::GetCurrency() {
-    return prefs::getInt("Currency", 1000);
+    return prefs::getInt(PrefKeys::Currency, 1000);
 }
 
 void C_API::ConsumeCurrency(int consume) {
-    prefs::setInt("Currency", saturate(static_cast<int64_t>(GetCurrency()) - consume));
+    prefs::setInt(PrefKeys::Currency, saturate(static_cast<int64_t>(GetCurrency()) - consume));
     if (OnPlayerCoinsChanged.hasSubscribers())
         OnPlayerCoinsChanged.raise(saturate(-static_cast<int64_t>(consume)));
 }
 
 void C_API::AddCurrency(int add) {
-    prefs::setInt("Currency", saturate(static_cast<int64_t>(add) + GetCurrency()));
+    prefs::setInt(PrefKeys::Currency, saturate(static_cast<int64_t>(add) + GetCurrency()));
     if (OnPlayerCoinsChanged.hasSubscribers()) OnPlayerCoinsChanged.raise(add);
 }
 
@@ -42,6 +43,10 @@ bool C_API::GetBool(std::string_view key, bool d) {
 
 void C_API::SetBool(std::string_view key, bool v) {
     prefs::setInt(key, v ? 1 : 0);
+}
+
+std::string C_API::ThemeKey(int theme) {
+    return PrefKeys::theme(theme);
 }
 
 bool C_API::CheckLevel(int themeindex) {
@@ -54,7 +59,7 @@ void C_API::UnlockLevel(int themeindex) {
 
 void C_API::NextLevel(int sceneIndex) {
     if (sceneIndex > 5) return;
-    prefs::setInt("SelectedScene", sceneIndex);
+    prefs::setInt(PrefKeys::SelectedScene, sceneIndex);
     scenes::loadScene("Theme" + std::to_string(sceneIndex));
 }
 
@@ -66,11 +71,11 @@ int C_API::Gethighestthemeunlocked() {
 }
 
 int C_API::SoundStatus() {
-    return prefs::getInt("SoundStatus", 1);
+    return prefs::getInt(PrefKeys::SoundStatus, 1);
 }
 
 void C_API::SetSoundStatus(int value) {
-    prefs::setInt("SoundStatus", value);
+    prefs::setInt(PrefKeys::SoundStatus, value);
 }
 
 }  // namespace wf

@@ -27,8 +27,8 @@ public:
     // Booleans are stored as 1/0 and read true only when the stored integer is exactly 1.
     static bool GetBool(std::string_view key, bool defaultValue = false);
     static void SetBool(std::string_view key, bool value);
-    // "Theme" + n
-    static std::string ThemeKey(int theme) { return "Theme" + std::to_string(theme); }
+    // The unlock key of theme n (PrefKeys::theme).
+    static std::string ThemeKey(int theme);
 };
 
 }  // namespace wf

@@ -6,6 +6,7 @@
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
 #include "game/data/C_Settings.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/LoadingPage.h"
@@ -193,7 +194,7 @@ void C_GameManager::awake() {
         }
         Currenthemenumber = static_cast<int>(n);
     }
-    C_API::SetBool("Theme1", true);
+    C_API::SetBool(PrefKeys::theme(1), true);
     Previouscarindex.clear();
     selectedVehicle = 0;
 
@@ -332,7 +333,7 @@ void C_GameManager::Launch() {
 C_GameManager::Scoring C_GameManager::ComputeScore(int bonusLevel, float distance, int crashScore,
                                                    int flipScore, int dragScore) {
     Scoring s;
-    float m = 1.0f + 9.0f * std::min(1.0f, static_cast<float>(bonusLevel) / 100.0f);
+    float m = upgradeFactor(bonusLevel);
     float bf = distance + static_cast<float>(crashScore);
     int t = static_cast<int>(m * bf);
     int b = static_cast<int>(bf);
@@ -456,7 +457,7 @@ void C_GameManager::Showdragobjnow(int s) {
 }
 
 void C_GameManager::endOfRunRecord() {
-    std::string key = std::string(Highestdistance) + std::to_string(Currenthemenumber);
+    std::string key = PrefKeys::highestDistance(Currenthemenumber);
     if (!prefs::hasKey(key)) prefs::setFloat(key, distance);
     if (prefs::getFloat(key, 0.0f) < distance) prefs::setFloat(key, distance);
     if (Highestdistancetext) Highestdistancetext->setNumber(roundToInt(prefs::getFloat(key, 0.0f)));

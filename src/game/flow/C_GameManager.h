@@ -51,8 +51,6 @@ public:
     using Checkdragnow = Event<int>;
     static inline Checkflipnow _checkflipnowevent;
     static inline Checkdragnow _checkdragowevent;
-    // Prefix of the best-distance key.
-    static constexpr const char* Highestdistance = "Highestdistance";
 
     // ---- menu panels and pages -------------------------------------------------------------
     Ref<GameObject> mainMenu;

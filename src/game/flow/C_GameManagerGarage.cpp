@@ -3,6 +3,7 @@
 
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/LoadingPage.h"
@@ -96,8 +97,8 @@ void C_GameManager::SpawnAllVehicles() {
             log::error("C_GameManager: template " + entry.carController->name() +
                        " has no C_CarController");
     }
-    selectedVehicle = prefs::getInt("SelectedVehicle", 0);
-    selectedScene = prefs::getInt("SelectedScene", 0);
+    selectedVehicle = prefs::getInt(PrefKeys::SelectedVehicle, 0);
+    selectedScene = prefs::getInt(PrefKeys::SelectedScene, 0);
     if (selectedVehicle < 0 || selectedVehicle >= static_cast<int>(n)) {
         if (n > 0)
             log::error("C_GameManager: saved vehicle " + std::to_string(selectedVehicle) +
@@ -130,7 +131,7 @@ void C_GameManager::SpawnVehicle() {
         else
             log::error("C_GameManager: WatchVideoCount has no entry for vehicle " +
                        std::to_string(selectedVehicle) + "; it is offered for coins");
-        int w = prefs::getInt("Watch_" + std::to_string(r), 0);
+        int w = prefs::getInt(PrefKeys::watch(r), 0);
         if (w < r) {
             show(selectVehicleButton, false);
             show(Watchvideotrybutton, true);
@@ -168,7 +169,7 @@ void C_GameManager::PreviousVehicle() {
 void C_GameManager::SelectVehicle() {
     playButtonSound();
     // A vehicle on trial drives the coming run but is not saved.
-    if (!onTrial(selectedVehicle)) prefs::setInt("SelectedVehicle", selectedVehicle);
+    if (!onTrial(selectedVehicle)) prefs::setInt(PrefKeys::SelectedVehicle, selectedVehicle);
     if (selectedVehicle >= 0 && selectedVehicle < vehicleCount())
         playerVehicle = allPlayerVehicles[selectedVehicle];
     Closeupgrade();
@@ -212,7 +213,7 @@ void C_GameManager::WatchVideoToGetCarClicked() {
         int r = index >= 0 && index < static_cast<int>(gm.WatchVideoCount.size())
                     ? gm.WatchVideoCount[index]
                     : 0;
-        std::string key = "Watch_" + std::to_string(r);
+        std::string key = PrefKeys::watch(r);
         prefs::setInt(key, prefs::getInt(key, 0) + 1);
         int stored = prefs::getInt(key, 0);
         if (gm.WatchVideoText)
@@ -246,11 +247,12 @@ struct TrackInfo {
 TrackInfo trackInfo(const C_CarController& car, int track) {
     switch (track) {
         case 0:
-            return {"_EngineLevel", car.currentEngineLevel(), car.nextPriceForEngineUpgrade()};
+            return {PrefKeys::EngineLevel, car.currentEngineLevel(),
+                    car.nextPriceForEngineUpgrade()};
         case 1:
-            return {"_BoostLevel", car.currentBoostLevel(), car.nextPriceForBoostUpgrade()};
+            return {PrefKeys::BoostLevel, car.currentBoostLevel(), car.nextPriceForBoostUpgrade()};
         default:
-            return {"_BonusLevel", car.currentBonusLevel(), car.nextPriceForBonusUpgrade()};
+            return {PrefKeys::BonusLevel, car.currentBonusLevel(), car.nextPriceForBonusUpgrade()};
     }
 }
 }  // namespace
@@ -325,7 +327,7 @@ void C_GameManager::SelectScene(int sceneIndex) {
 }
 
 void C_GameManager::Gotolevel(int indexvalue) {
-    prefs::setInt("SelectedScene", indexvalue);
+    prefs::setInt(PrefKeys::SelectedScene, indexvalue);
     if (!_loadingpage) {
         log::error("C_GameManager: no loading page; theme " + std::to_string(indexvalue) +
                    " is not loaded");

@@ -1,5 +1,6 @@
 #include "game/flow/C_UIController.h"
 
+#include "game/data/PrefKeys.h"
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
@@ -12,16 +13,16 @@ void C_UIController::awake() {
 }
 
 void C_UIController::onEnable() {
-    if (prefs::getInt("showHint", 0) == 0 && HintObj) HintObj->setActive(true);
+    if (prefs::getInt(PrefKeys::ShowHint, 0) == 0 && HintObj) HintObj->setActive(true);
 }
 
 void C_UIController::onPointerDown(const ui::PointerEventData&) {
     pressing = true;
-    prefs::setInt("showHint", 1);
+    prefs::setInt(PrefKeys::ShowHint, 1);
     Ref<GameObject> hint = HintObj;
     invoke(
         [hint] {
-            if (prefs::getInt("showHint", 0) == 1 && hint) hint->setActive(false);
+            if (prefs::getInt(PrefKeys::ShowHint, 0) == 1 && hint) hint->setActive(false);
         },
         2.0f);
 }

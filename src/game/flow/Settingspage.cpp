@@ -1,5 +1,6 @@
 #include "game/flow/Settingspage.h"
 
+#include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Routine.h"
@@ -11,7 +12,7 @@ namespace wf {
 void Settingspage::Soundstatus() {
     if (Soundonbtn) Soundonbtn->setActive(false);
     if (Soundoffbtn) Soundoffbtn->setActive(false);
-    if (prefs::getString("Mutestatus") == "false") {
+    if (prefs::getString(PrefKeys::Mutestatus) == "false") {
         if (Soundoffbtn) Soundoffbtn->setActive(true);
         AudioListener::setVolume(0.0f);
     } else {
@@ -21,13 +22,13 @@ void Settingspage::Soundstatus() {
 }
 
 void Settingspage::Soundonbuttonclicked() {
-    prefs::setString("Mutestatus", "false");
+    prefs::setString(PrefKeys::Mutestatus, "false");
     Soundstatus();
     playButtonSound();
 }
 
 void Settingspage::Soundoffbuttonclicked() {
-    prefs::setString("Mutestatus", "true");
+    prefs::setString(PrefKeys::Mutestatus, "true");
     Soundstatus();
     playButtonSound();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/data/C_Settings.h"
+#include "game/data/PrefKeys.h"
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Obstable.h"
 #include "game/vehicle/C_Skidmarks.h"
@@ -109,13 +110,13 @@ void C_CarController::visitFields(FieldVisitor& v) {
 // ---- upgrades ---------------------------------------------------------------------------------
 
 int C_CarController::currentEngineLevel() const {
-    return prefs::getInt("_EngineLevel", 0);
+    return prefs::getInt(PrefKeys::EngineLevel, 0);
 }
 int C_CarController::currentBoostLevel() const {
-    return prefs::getInt("_BoostLevel", 0);
+    return prefs::getInt(PrefKeys::BoostLevel, 0);
 }
 int C_CarController::currentBonusLevel() const {
-    return prefs::getInt("_BonusLevel", 0);
+    return prefs::getInt(PrefKeys::BonusLevel, 0);
 }
 
 namespace {
@@ -137,10 +138,6 @@ int C_CarController::nextPriceForBoostUpgrade() const {
 }
 int C_CarController::nextPriceForBonusUpgrade() const {
     return nextPrice(maximumPriceForBonusUpgrade, currentBonusLevel());
-}
-
-float C_CarController::upgradeFactor(int level) {
-    return lerp(1.0f, 10.0f, static_cast<float>(level) / 100.0f);
 }
 
 // ---- creation ---------------------------------------------------------------------------------

@@ -126,8 +126,6 @@ public:
     int nextPriceForEngineUpgrade() const;
     int nextPriceForBoostUpgrade() const;
     int nextPriceForBonusUpgrade() const;
-    // 1 at level 0 .. 10 at level 100.
-    static float upgradeFactor(int level);
 
     // One physics step of boost; the session manager lowers boostTime first.
     void Applyboostertovehicle();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/data/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Mesh.h"
@@ -47,7 +48,7 @@ void C_Skidmarks::awake() {
 
 void C_Skidmarks::start() {
     if (transform().position() != Vec3::zero()) transform().setPosition(Vec3::zero());
-    const int selected = prefs::getInt("SelectedVehicle", 0);
+    const int selected = prefs::getInt(PrefKeys::SelectedVehicle, 0);
     if (selected < 0 || selected >= static_cast<int>(MarkProps.size())) {
         log::error("C_Skidmarks: no mark settings for the selected vehicle " +
                    std::to_string(selected) + "; keeping the authored ones.");
