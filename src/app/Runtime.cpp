@@ -101,7 +101,14 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     project.apply();
     setProject(project);
     registerEverything();
-    scenes::setFileLoader(scenefile::loadSceneByName);
+    // A scene file too damaged to build leaves the player an empty world: stop with code 1.
+    scenes::setFileLoader([this](Scene& scene, std::string_view name) {
+        if (scenefile::loadSceneByName(scene, name)) return true;
+        log::error("the scene " + std::string(name) + " cannot be built; the game stops");
+        sceneFailed_ = true;
+        engine_.quit();
+        return false;
+    });
     prefs::open(cfg.dataDir);
     log::info("data directory: " + cfg.dataDir);
 
@@ -168,7 +175,7 @@ bool Runtime::start() {
 }
 
 int Runtime::finish() {
-    int code = 0;
+    int code = sceneFailed_ ? 1 : 0;
     if (!options_.dumpAdConfigFile.empty()) {
         std::ofstream out(options_.dumpAdConfigFile);
         if (out) {

@@ -31,7 +31,7 @@ public:
     ~Runtime();
     // Loads the first scene of the build; false (logged) when the build list is empty.
     bool start();
-    // Work at exit (reports, dumps); returns the exit code.
+    // Work at exit (reports, dumps); returns the exit code (1 when a scene could not be built).
     int finish();
 
 private:
@@ -41,6 +41,7 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unique_ptr<EngineSystem> http_;
     Autoplay* autoplay_ = nullptr;
+    bool sceneFailed_ = false;
 };
 
 }  // namespace wf::app

@@ -45,6 +45,27 @@ capped_reads)
     grep -q "ad simulation settings: /dev/zero is larger than 1 MB" "$tmp/out" \
         || fail "--ad-sim: $(cat "$tmp/out")"
     ;;
+damaged_assets)
+    # A damaged value: an error line naming the file and field, and the game plays on.
+    src=$(dirname "$0")/../../assets
+    cp -r "$src" "$tmp/assets"
+    sed -i 's/"gravity": \[0, -9.81, 0\]/"gravity": ["0", "-9.81", "0"]/' "$tmp/assets/project.json"
+    sed -i 's/"length": 1.6/"length": "1.6"/' "$tmp/assets/resources/Animations/Pin.json"
+    timeout 120 "$game" --headless --offline --assets "$tmp/assets" --data-dir "$tmp/d" \
+        --quit-after 8 >"$tmp/out" 2>&1 || fail "damaged values: exit code $?"
+    grep -q "project.json: physics.gravity: expected \[x, y, z\] numbers" "$tmp/out" \
+        || fail "no line names project.json and the gravity"
+    grep -q "Animations/Pin.json: state Swing.length: expected a number" "$tmp/out" \
+        || fail "no line names Pin.json and the length"
+    # A scene that cannot be built at all stops the game with code 1.
+    echo '{"objects": [ {"name": ' >"$tmp/assets/scenes/Theme1.json"
+    timeout 120 "$game" --headless --offline --assets "$tmp/assets" --data-dir "$tmp/d" \
+        >"$tmp/out" 2>&1
+    rc=$?
+    [ $rc -eq 1 ] || fail "damaged scene: exit code $rc"
+    grep -q "Theme1.json: not valid JSON" "$tmp/out" || fail "$(tail -3 "$tmp/out")"
+    grep -q "the scene Theme1 cannot be built; the game stops" "$tmp/out" || fail "no stop line"
+    ;;
 empty_assets)
     mkdir "$tmp/assets"
     timeout 60 "$game" --headless --offline --assets "$tmp/assets" --data-dir "$tmp/d" \

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/LocalFile.h"
 
 namespace wf::services {
@@ -143,15 +144,18 @@ AdSimConfig AdSimConfig::parse(std::string_view jsonText, std::string_view sourc
         log::error("ad simulation settings " + src + " are not a JSON object; defaults used");
         return cfg;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() == "network1")
-            readNetwork(*it, cfg.network1, src + ": network1");
-        else if (it.key() == "network2")
-            readNetwork(*it, cfg.network2, src + ": network2");
-        else
-            log::error(src + ": unknown key \"" + it.key() + "\" ignored");
-    }
-    return cfg;
+    bool whole = jsonfile::guard(src, [&] {
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            if (it.key() == "network1")
+                readNetwork(*it, cfg.network1, src + ": network1");
+            else if (it.key() == "network2")
+                readNetwork(*it, cfg.network2, src + ": network2");
+            else
+                log::error(src + ": unknown key \"" + it.key() + "\" ignored");
+        }
+    });
+    // Half-read settings would script a mix nobody wrote.
+    return whole ? cfg : AdSimConfig{};
 }
 
 AdSimConfig AdSimConfig::loadFile(const std::string& path) {
