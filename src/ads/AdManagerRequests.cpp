@@ -10,6 +10,7 @@
 #include "ads/ToastHandler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/prefs/Prefs.h"
 
 namespace {
 constexpr const char* kWaitLine = "------- Wait for addelay or Ads Not Activated";
@@ -199,6 +200,7 @@ wf::Routine AdManager::AddCoinsWithDelay(float waitTime, int coins, RewardDescTy
 }
 
 void AdManager::CoinReward(int coins, RewardDescType desc, RewardType type) {
+    wf::prefs::Transaction reward;  // the coins and what the reward's handlers record
     if (coins > 0) wf::Port<wf::ads::CoinPort>::get().addCoins(coins);
     AdPageLinks::CoinsRewarded(coins, desc, type);
 }

@@ -416,6 +416,7 @@ void C_GameManager::update() {
         }
         timer += time::deltaTime();
         if (timer > 4.0f && gameStarted) {
+            prefs::Transaction result;  // the theme unlock and the best distance land together
             FinishGame();
             endOfRunRecord();
             score =
@@ -566,6 +567,7 @@ void C_GameManager::AddMoney() {
 }
 
 void C_GameManager::UnlockVehicles() {
+    prefs::Transaction unlock;
     for (int i = 0; i < vehicleCount(); ++i) {
         std::string key = vehicleKey(i);
         if (!key.empty()) C_API::SetBool(key, true);
@@ -574,6 +576,7 @@ void C_GameManager::UnlockVehicles() {
 }
 
 void C_GameManager::UnlockLevels() {
+    prefs::Transaction unlock;
     for (int n = 1; n <= 9; ++n) C_API::UnlockLevel(n);
 }
 

@@ -193,6 +193,7 @@ void C_GameManager::BuyVehicle() {
     playButtonSound();
     int price = vehiclePrice(selectedVehicle);
     if (C_API::GetCurrency() >= price) {
+        prefs::Transaction purchase;  // the vehicle and its price land together
         std::string key = vehicleKey(selectedVehicle);
         if (!key.empty()) C_API::SetBool(key, true);
         C_API::ConsumeCurrency(price);
@@ -207,6 +208,7 @@ void C_GameManager::WatchVideoToGetCarClicked() {
     Ref<C_GameManager> self(this);
     Port<flow::AdPort>::get().showRewardVideoWithCallback([self](bool watched) {
         if (!watched || !self) return;
+        prefs::Transaction unlock;  // the video count and the owned flag land together
         C_GameManager& gm = *self;
         playButtonSound();
         int index = gm.selectedVehicle;
@@ -276,6 +278,7 @@ void C_GameManager::upgrade(Track track) {
         };
         if (Watchvideocallback* relay = Watchvideocallback::Instance()) relay->Watchvideofunc();
     } else {
+        prefs::Transaction purchase;  // the coins and the level land together
         C_API::ConsumeCurrency(info.price);
         prefs::setInt(info.key, info.level + 1);
     }
