@@ -7,7 +7,7 @@
 
 #include "FlowFixture.h"
 #include "game/data/C_API.h"
-#include "game/vehicle/GameHooks.h"
+#include "game/vehicle/SessionPort.h"
 #include "platform/prefs/Prefs.h"
 
 using namespace wf;
@@ -78,7 +78,7 @@ TEST_F(FlowTest, EachPurchaseUnlockAndRunResultCommitsAllItsKeysAtOnce) {
         {"a run that reaches the finish",
          [&] {
              crashAt(80, 0);
-             GameHooks::finishReached();
+             Port<SessionPort>::get().finishReached();
          },
          [&] { h.seconds(4.1); },
          {{"Theme2", 1}, {"Highestdistance2", 80}}},
