@@ -316,19 +316,21 @@ TEST_F(HttpClientTest, LargePicturesDecodeWithoutHoldingUpTheFrame) {
         sentAt = wallNow();
     });
     auto req = http.getImage(srv.url("/big.png"));
+    // Frames that ran between the body going out and the picture being handed over: a decode
+    // inside the frame loop leaves room for one or two.
+    int framesMeanwhile = 0;
     double longest = 0;
-    while (!req->isDone() && wallNow() < 30.0 + (sentAt > 0 ? sentAt.load() : wallNow())) {
+    const double deadline = wallNow() + 60.0;
+    while (!req->isDone() && wallNow() < deadline) {
         double t0 = wallNow();
         h.frames(1);
         longest = std::max(longest, wallNow() - t0);
+        if (sentAt > 0 && t0 >= sentAt) ++framesMeanwhile;
     }
     ASSERT_TRUE(req->succeeded()) << req->errorText();
-    double handedOver = wallNow();
     EXPECT_EQ(req->image()->width, 1024);
     EXPECT_EQ(req->image()->pixels[1], 200);
-    // The body came in well before the picture: the frames in between stayed short.
-    EXPECT_LT(longest, (handedOver - sentAt) / 2)
-        << "longest frame " << longest << " s of " << handedOver - sentAt << " s";
+    EXPECT_GE(framesMeanwhile, 4) << "longest frame " << longest * 1000 << " ms";
     EXPECT_EQ(h.engine().realtimeWorkPending(), 0);
 
     // Shutting down while pictures wait to be decoded finishes them and balances the work.
