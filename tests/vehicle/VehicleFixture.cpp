@@ -2,6 +2,7 @@
 
 #include "game/data/C_Settings.h"
 #include "game/data/GameData.h"
+#include "game/props/PropComponents.h"
 #include "game/vehicle/SessionPort.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "platform/audio/AudioClip.h"
@@ -27,6 +28,7 @@ VehicleTest::VehicleTest() {
     presentation::installGameSounds();
     registerGameDataTypes();
     registerVehicleComponents();
+    registerPropComponents();
     C_Settings::ForgetInstance();
     resetHooks();
     physics = std::make_unique<PhysicsSystem>(h.engine());

@@ -192,7 +192,7 @@ protected:
 TEST_F(VehicleRun, EveryCatalogueVehicleIsAWholeVehicle) {
     C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
     ASSERT_NE(catalogue, nullptr);
-    ASSERT_EQ(catalogue->vehicles.size(), 5u);
+    ASSERT_EQ(catalogue->vehicles.size(), 6u);
     const int player = layers::nameToLayer("PlayerVehicle");
     const int wheelLayer = layers::nameToLayer("WheelCollider");
     float x = 0;

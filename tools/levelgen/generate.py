@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import anim  # noqa: E402
 import common  # noqa: E402
 import pictures  # noqa: E402
+import vehicles  # noqa: E402
 import world  # noqa: E402
 from scene import Level  # noqa: E402
 from themes import THEMES  # noqa: E402
@@ -25,7 +26,8 @@ from themes import THEMES  # noqa: E402
 OWNED = ["resources/Textures", "resources/Animations", "resources/Materials/World",
          "resources/Materials/FX"] + ["resources/Materials/Theme%d" % t["n"] for t in THEMES] + \
         ["templates/Props"]
-EXTRA = ["templates/Effects/Blast.json", "templates/Effects/Fire.json"] + \
+EXTRA = ["templates/Effects/Blast.json", "templates/Effects/Fire.json",
+         "templates/Vehicles/Stuntplane.json"] + \
         ["scenes/Theme%d.json" % t["n"] for t in THEMES]
 
 written = set()
@@ -93,6 +95,7 @@ def main():
     track_writes()
     pictures_all()
     animations()
+    vehicles.templates()
     shared = world.shared_materials()
     effects = world.effect_templates(shared)
     for t in THEMES:

@@ -143,6 +143,13 @@ def icon_car():
                        subtract(wheels, union(circle(26, 68, 4), circle(70, 68, 4)))))
 
 
+def icon_steering():
+    rim = ring(48, 48, 38, 7)
+    spokes = union(segment(14, 48, 82, 48, 5), segment(48, 48, 48, 84, 5))
+    hub = circle(48, 48, 11)
+    return _icon(union(rim, intersect(spokes, circle(48, 48, 38)), hub))
+
+
 def icon_coin():
     c = Canvas(96, 96)
     c.paint(circle(48, 48, 44), hexc("#B9770E"))
@@ -173,7 +180,7 @@ ICONS = {
     "mountains": icon_mountains, "video": icon_video, "speaker_on": lambda: icon_speaker(True),
     "speaker_off": lambda: icon_speaker(False), "shield": icon_shield, "star": icon_star,
     "bolt": icon_bolt, "flame": icon_flame, "retry": icon_retry, "gift": icon_gift,
-    "tap": icon_tap, "pedal": icon_pedal, "car": icon_car, "coin": icon_coin, "flag": icon_flag,
+    "tap": icon_tap, "pedal": icon_pedal, "car": icon_car, "steering": icon_steering, "coin": icon_coin, "flag": icon_flag,
 }
 
 

@@ -6,6 +6,7 @@ import math
 import os
 
 import pictures
+import props
 import world
 import anim
 from common import PROJECT_ASSETS, Obj, add, look_euler, template_ref, write_json
@@ -16,10 +17,11 @@ from ui import (BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL, PURP
 # Garage card data per catalogue vehicle (template object name): speed and handling bars.
 VEHICLE_STATS = {
     "Rustbucket": (0.35, 0.45), "Hotrod": (0.6, 0.5), "Dunebuggy": (0.7, 0.8),
-    "Monstertruck": (0.75, 0.4), "Rocketcar": (0.95, 0.65),
+    "Monstertruck": (0.75, 0.4), "Rocketcar": (0.95, 0.65), "Stuntplane": (0.85, 0.95),
 }
 # Rewarded videos that make a vehicle owned; 0: bought with coins instead.
-WATCH_VIDEOS = {"Rustbucket": 0, "Hotrod": 0, "Dunebuggy": 0, "Monstertruck": 3, "Rocketcar": 3}  # the last two share the "Watch_3" counter
+WATCH_VIDEOS = {"Rustbucket": 0, "Hotrod": 0, "Dunebuggy": 0, "Monstertruck": 3, "Rocketcar": 3,
+                "Stuntplane": 0}  # the last two share the "Watch_3" counter
 
 
 def catalogue():
@@ -44,6 +46,9 @@ class Level:
         self.m = world.theme_materials(t)
         self.obstacles = world.obstacle_templates(t, self.m, shared)
         self.props = world.prop_templates(t, self.m, shared)
+        props.spinner_materials(t, self.m)
+        self.spinners = props.spinner_templates(t, self.m, shared)
+        self.traffic = props.traffic_templates(props.traffic_materials())
         self.track = world.Track(t)
         self.vehicles = catalogue()
         self.gm_fields = {}
@@ -131,9 +136,13 @@ class Level:
         spawn = Obj("SpawnPoint", position=tr.spawn)
         self.gm_fields["spawnPoint"] = spawn.ref()
         field, self.obstacle_count = world.field(self.t, tr, self.obstacles)
+        movers = [props.traffic(self.t, tr, self.traffic, self.m),
+                  props.spinning_scenery(self.t, tr, self.spinners), props.steering_zone(tr)]
+        if self.t.get("rival"):
+            movers.append(props.rival_car(self.t, tr))
         return [spawn, tr.build(self.m, self.shared), tr.ground(self.m),
                 tr.finish_line(self.m, self.shared), field,
-                world.scenery(self.t, tr, self.props), world.markers(tr, self.m)]
+                world.scenery(self.t, tr, self.props), world.markers(tr, self.m)] + movers
 
     def sound_manager(self):
         o = Obj("SoundManager")
@@ -280,14 +289,15 @@ class Level:
         details = []
         n = len(self.vehicles)
         for i, (vname, price) in enumerate(self.vehicles):
-            card = node(cards, "Card%d" % i, "bottom", ((i - (n - 1) / 2) * 350, 0), (336, 156),
-                        pivot=(0.5, 0))
+            pitch = min(350.0, 1800.0 / n)
+            card = node(cards, "Card%d" % i, "bottom", ((i - (n - 1) / 2) * pitch, 0),
+                        (pitch - 14, 156), pivot=(0.5, 0))
             image(card, PANEL, radius=22)
             label(card, "Name", vname.upper(), 28, "topleft", (18, -10), (300, 40), WHITE, align=3)
             label(card, "S", "SPD", 20, "topleft", (18, -52), (60, 28), MUTED, align=3)
-            _, sb = bar(card, "Speed", "topleft", (80, -57), (230, 16), ORANGE)
+            _, sb = bar(card, "Speed", "topleft", (80, -57), (pitch - 120, 16), ORANGE)
             label(card, "H", "HDL", 20, "topleft", (18, -82), (60, 28), MUTED, align=3)
-            _, hb = bar(card, "Handling", "topleft", (80, -87), (230, 16), BLUE)
+            _, hb = bar(card, "Handling", "topleft", (80, -87), (pitch - 120, 16), BLUE)
             owned = node(card, "Owned", "bottomleft", (18, 8), (300, 40))
             icon(owned, "Icon", "check", 34, "left", (0, 0), GREEN)
             label(owned, "Text", "OWNED", 26, "left", (44, 0), (200, 36), GREEN, align=3)
@@ -452,21 +462,35 @@ class Level:
                 maxValue=3, value=3)
         self.gm_fields["launchSpeedSlider"] = bs.ref("Slider")
 
-        # The gas pedal, with its first-use hint.
+        # The gas pedal, with its first-use hint. The pedal ("Gas/Brake") carries the floating
+        # joystick too, switched on by the steering zone: in the air a plane's pilot holds the
+        # pedal and drags it sideways to bank.
         gas = node(p, "Gas", "bottomright", (-40, 40), (250, 300))
-        image(gas, GREEN, radius=40, raycast=True)
-        gas.comp("Button", colors={"pressedColor": "#A0A0A0"})
-        hl = fill_node(gas, "Shine", top=0, bottom=150, left=8, right=8)
+        pedal = fill_node(gas, "Brake")
+        image(pedal, GREEN, radius=40, raycast=True)
+        pedal.comp("Button", colors={"pressedColor": "#A0A0A0"})
+        hl = fill_node(pedal, "Shine", top=0, bottom=150, left=8, right=8)
         image(hl, "#FFFFFF22", radius=32)
-        icon(gas, "Icon", "pedal", 150, "center", (0, 26))
-        label(gas, "Caption", "GAS", 44, "bottom", (0, 22), (200, 56), WHITE)
-        hint = node(gas, "Hint", "top", (-60, 150), (360, 120), active=False)
+        icon(pedal, "Icon", "pedal", 150, "center", (0, 26))
+        label(pedal, "Caption", "GAS", 44, "bottom", (0, 22), (200, 56), WHITE)
+        hint = node(pedal, "Hint", "top", (-60, 150), (360, 120), active=False)
         hint.comp("Animator", controller="Animations/HintBob", unscaledTime=True)
         image(hint, "#000000C0", radius=30)
         icon(hint, "Tap", "tap", 70, "left", (22, 0), YELLOW)
         label(hint, "Text", "HOLD TO DRIVE", 34, "center", (40, 0), (260, 50), WHITE)
-        gas.comp("C_UIController", button=gas.ref("Button"), HintObj=hint.ref())
-        self.gas = gas
+        stick_bg = node(pedal, "StickBack", "center", (0, 0), (230, 230))
+        image(stick_bg, "#FFFFFF40", ICON + "tap")
+        stick = node(stick_bg, "StickHandle", "center", (0, 0), (96, 96))
+        image(stick, WHITE, radius=48)
+        pedal.comp("FloatingJoystick", enabled=False, background=stick_bg.ref("RectTransform"),
+                   handle=stick.ref("RectTransform"), handleRange=1.0, axisOptions=1)
+        pedal.comp("C_UIController", button=pedal.ref("Button"), HintObj=hint.ref())
+        self.gas = pedal
+
+        # The steering wheel, shown once a plane enters the steering zone; it turns with the
+        # bank.
+        wheel = node(p, "Steering", "bottom", (0, 40), (240, 240), active=False)
+        image(wheel, WHITE, ICON + "steering", preserve=True)
 
         # Flip and drag pop-ups.
         for key, title, field, tfield, y in (("Flip", "FLIP!", "Flipbonusobj",
@@ -488,11 +512,11 @@ class Level:
         # Steering hint (shown by the steering hint components).
         hc = node(p, "ControlHint", "bottom", (0, 200), (520, 110), active=False)
         image(hc, "#000000A0", radius=30)
-        st = node(hc, "Steering", "left", (24, 0), (140, 70), pivot=(0, 0.5))
+        st = node(hc, "SteerIcon", "left", (24, 0), (140, 70), pivot=(0, 0.5))
         image(st, WHITE, ICON + "arrow_left", preserve=True)
-        label(hc, "Text", "TILT TO STEER", 36, "center", (60, 0), (320, 56), WHITE)
+        label(hc, "Text", "DRAG THE PEDAL TO STEER", 30, "center", (60, 0), (380, 56), WHITE)
         self.gm_fields["HintControls"] = hc.ref()
-        self.gm_fields["Steering"] = st.ref("Image")
+        self.gm_fields["Steering"] = wheel.ref("Image")
         return p
 
     def result(self, gm):

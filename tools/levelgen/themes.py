@@ -3,7 +3,9 @@ longer ramp, a finish further away and a denser field.
 
 `approach` (metres before the finish, spacing factor): a last stretch without brick walls and with
 the groups set closer. Only the first theme has one, so a player's first finish comes from the
-upgrades carrying the car further, not from slipping past a wall by luck."""
+upgrades carrying the car further, not from slipping past a wall by luck.
+
+`rival`: a rival car sets off down the field beside the player's lane at the launch."""
 
 THEMES = [
     dict(n=1, key="Desert", title="DESERT CANYON", seed=101,
@@ -17,7 +19,7 @@ THEMES = [
          barrel_ring="#3A2A22", tire="#24221F", cone="#FF7A1A", brick="#E0B48A",
          gantry="#6B4226", sign="#D9A25F", special="haybale", gold="#FFC928",
          finish_color="#E8453C", weather=None,
-         props=["cactus", "rock", "mesa"]),
+         props=["cactus", "rock", "mesa"], rival=True),
     dict(n=2, key="Snow", title="SNOWY MOUNTAIN", seed=202,
          ramp_length=90, kick=12, finish=550, valley=3.5, obstacles=190, slot=(8.5, 12.0),
          sky="#DCEBF7", zenith="#5A92D0", ambient="#AFC4DA", fog="#E3EEF8", fog_range=(70, 460),
@@ -39,7 +41,7 @@ THEMES = [
          barrel_ring="#222222", tire="#1E1E22", cone="#FF6A13", brick="#B5523B",
          gantry="#5A5A66", sign="#3FA9F5", special="barrier", gold="#FFC928",
          finish_color="#F2C230", weather=None,
-         props=["building", "lamp", "container"]),
+         props=["building", "lamp", "container"], rival=True),
     dict(n=4, key="Volcano", title="VOLCANIC RIFT", seed=404,
          ramp_length=110, kick=12, finish=650, valley=4.5, obstacles=250, slot=(7.5, 11.0),
          sky="#B84A24", zenith="#2A0E0C", ambient="#7A4A3E", fog="#6E2A1A", fog_range=(50, 420),
@@ -61,5 +63,5 @@ THEMES = [
          barrel_ring="#101018", tire="#16161F", cone="#FF3EC8", brick="#7A5CFF",
          gantry="#1A1A2E", sign="#FF3EC8", special="orb", gold="#FFE259",
          finish_color="#2EF3FF", weather="sparkles", neon=True,
-         props=["pylon", "arch", "cube"]),
+         props=["pylon", "arch", "cube"], rival=True),
 ]

@@ -9,6 +9,7 @@ MESH = {k: "Meshes/" + k for k in ("Cube", "SubdividedCube", "Wedge", "Cylinder"
                                    "Plane", "Quad")}
 LIP_HEIGHT = 3.0          # height of the kicker's lip above the ground
 SLAB_WIDTH = 12.0
+CROSS_ROAD_Z = -46.0     # the cross road behind the start pad (traffic)
 BEND_OVERLAP = 3.0        # metres a slab's collider reaches back under the one before an upward bend
 # Slopes of the 4 m slabs between the ramp and the lip, 2 degrees apart: a tighter bend makes a
 # fast car bottom out on its skid plate and shakes loose parts off before the launch.
@@ -144,7 +145,7 @@ def theme_materials(t):
 # ---- object helpers -----------------------------------------------------------------------------
 
 def mesh(o, mesh_name, mat, shadows=True):
-    f = {"mesh": MESH[mesh_name], "material": mat}
+    f = {"mesh": MESH.get(mesh_name, "Meshes/" + mesh_name), "material": mat}
     if not shadows:
         f["castShadows"] = False
     return o.comp("MeshRenderer", **f)
@@ -781,7 +782,9 @@ def scenery(t, track, props):
         for side in (-1, 1):
             if rng.chance(0.75):
                 kind = rng.choice(small)
-                x = side * rng.uniform(16, 48)
+                x = side * rng.uniform(19, 50)  # clear of the side road and its traffic
+                if abs(z - CROSS_ROAD_Z) < 8:
+                    continue
                 root.child("%s%03d" % (kind, i), template=props[kind],
                            position=(x, track.height(z), z),
                            rotation=(0, rng.uniform(0, 360), 0))

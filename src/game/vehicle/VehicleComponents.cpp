@@ -9,6 +9,7 @@
 #include "game/vehicle/C_Obstable.h"
 #include "game/vehicle/C_Skidmarks.h"
 #include "game/vehicle/Checkrotation.h"
+#include "game/vehicle/VehicleMeshes.h"
 #include "platform/data/Registry.h"
 
 namespace wf {
@@ -23,6 +24,7 @@ void registerVehicleComponents() {
     registry::add<BreakObjects>();
     registry::add<C_Finisher>();
     registry::add<C_Launcher>();
+    vehicle_meshes::registerLoader();
 }
 
 }  // namespace wf

@@ -1,4 +1,5 @@
-// Registers the vehicle and breakable-world components by name for data files and templates.
+// Registers the vehicle and breakable-world components by name for data files and templates,
+// and the vehicle models as mesh assets.
 #pragma once
 
 namespace wf {
