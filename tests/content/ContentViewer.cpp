@@ -1,18 +1,22 @@
 // Plays a level scene in a window and writes screenshots of its screens:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" content_viewer 1 /tmp/shots [1280x720]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" content_viewer 1 /tmp/shots [1280x720 [VEHICLE]]
 // menu, garage, themes, locked notice, settings, the run (ramp, air, crash) and the result.
+// With VEHICLE (a catalogue index) every vehicle is owned, the garage shows each in turn, and
+// the run is made with that one (steering right in the air).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "ContentBoot.h"
 #include "Harness.h"
+#include "game/data/C_PlayerVehicles.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/ui/EventSystem.h"
 
 using namespace wf;
@@ -44,16 +48,33 @@ int main(int argc, char** argv) {
         if (b) ui::click(*b);
         return b != nullptr;
     };
+    const int vehicle = argc > 4 ? std::atoi(argv[4]) : -1;
+    const C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
+    const int count = catalogue ? static_cast<int>(catalogue->vehicles.size()) : 0;
+    if (vehicle >= 0) {
+        for (const auto& v : catalogue->vehicles)
+            if (v.carController) prefs::setInt(v.carController->name(), 1);
+        prefs::setInt("SelectedVehicle", vehicle);
+    }
     scenes::loadScene("Theme" + std::to_string(theme));
     h.seconds(2.0);
     shot("1-menu");
     clickWired("C_GameManager", "Upgradeclicked");
     h.seconds(1.5);
     shot("2-garage");
-    clickWired("C_GameManager", "NextVehicle");
-    h.seconds(0.5);
-    shot("3-garage-buy");
-    clickWired("C_GameManager", "PreviousVehicle");
+    if (vehicle >= 0) {
+        for (int i = 1; i < count; ++i) {
+            clickWired("C_GameManager", "NextVehicle");
+            h.seconds(0.6);
+            shot(("2-garage-next" + std::to_string(i)).c_str());
+        }
+        clickWired("C_GameManager", "NextVehicle");
+    } else {
+        clickWired("C_GameManager", "NextVehicle");
+        h.seconds(0.5);
+        shot("3-garage-buy");
+        clickWired("C_GameManager", "PreviousVehicle");
+    }
     clickWired("C_GameManager", "SelectVehicle");
     h.seconds(1.5);
     clickWired("C_GameManager", "OpenMenuByPath", "Canvas/Themes");
@@ -86,6 +107,14 @@ int main(int argc, char** argv) {
     input::scripted()->pointerDown({ro.width * 0.5f, ro.height * 0.55f});
     h.seconds(0.8);
     shot("9-air");
+    if (vehicle >= 0) {
+        if (im && im->gas) ui::pointerDown(im->gas->gameObject());
+        input::scripted()->setAxis("Horizontal", 1.0f);
+        h.seconds(0.5);
+        shot("9-air-steer");
+        input::scripted()->clearAxis("Horizontal");
+        if (im && im->gas) ui::pointerUp(im->gas->gameObject());
+    }
     h.until([&] { return gm->playerVehicle && gm->playerVehicle->isCrashed; }, 30.0);
     h.seconds(0.6);
     shot("10-crash");

@@ -14,6 +14,7 @@
 #include "game/vehicle/SessionPort.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace wf::test {
 namespace {
@@ -238,6 +239,66 @@ TEST_F(VehicleRun, EveryCatalogueVehicleIsAWholeVehicle) {
         EXPECT_TRUE(car->skidmarks);
     }
     for (const auto& line : h.log().lines()) EXPECT_NE(line.level, log::Level::Error) << line.text;
+}
+
+// A hit on the front, the side or the top of every catalogue vehicle dents its model there, on
+// that vehicle only: a model too coarse to move, or a mesh shared between vehicles, would show
+// no dent or dent them all.
+TEST_F(VehicleRun, EveryCatalogueVehicleDentsWhereItIsHitAndOnlyThere) {
+    C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
+    ASSERT_NE(catalogue, nullptr);
+    GameObject* wall = box("Wall", {0, -50, 0}, {2, 2, 1});
+    float x = 0;
+    for (const auto& entry : catalogue->vehicles) {
+        ASSERT_TRUE(entry.carController);
+        SCOPED_TRACE(entry.carController->name());
+        struct Side {
+            const char* name;
+            Vec3 axis;
+        };
+        for (const Side& side : {Side{"front", Vec3::forward()}, Side{"side", Vec3::right()},
+                                 Side{"top", Vec3::up()}}) {
+            SCOPED_TRACE(side.name);
+            GameObject* v =
+                GameObject::instantiate(*entry.carController, {x += 20, 1, 0}, Quat::identity());
+            GameObject* other =
+                GameObject::instantiate(*entry.carController, {x += 20, 1, 0}, Quat::identity());
+            auto* car = v->getComponent<C_CarController>();
+            ASSERT_FALSE(car->deformableMeshFilters.empty());
+            render::MeshRenderer& shell = *car->deformableMeshFilters[0];
+            ASSERT_TRUE(shell.mesh);
+            const std::vector<Vec3> before = shell.mesh->vertices();
+            const std::vector<Vec3> otherBefore =
+                other->getComponent<C_CarController>()->deformableMeshFilters[0]->mesh->vertices();
+            // Hit the outermost point of the model on that side, 20 m/s straight into it. A hit
+            // from above carries no dent by rule, so the top is hit from the front at roof height.
+            size_t far = 0;
+            for (size_t i = 0; i < before.size(); ++i)
+                if (dot(before[i], side.axis) > dot(before[far], side.axis)) far = i;
+            const Vec3 hitAxis = side.axis == Vec3::up() ? Vec3::forward() : side.axis;
+            const Vec3 point = shell.transform().transformPoint(before[far]);
+            car->onCollisionEnter(collisionWith(*wall,
+                                                -(v->transform().rotation() * hitAxis) * 20.0f,
+                                                point, -(v->transform().rotation() * hitAxis)));
+            const std::vector<Vec3>& after = shell.mesh->vertices();
+            ASSERT_EQ(after.size(), before.size());
+            int moved = 0;
+            float deepest = 0;
+            for (size_t i = 0; i < after.size(); ++i) {
+                const float d = distance(after[i], before[i]);
+                if (d > 0.02f) ++moved;
+                deepest = std::max(deepest, d);
+            }
+            EXPECT_GE(moved, 8) << "too few vertices near the hit to show a dent";
+            EXPECT_GT(deepest, 0.15f);
+            EXPECT_LE(deepest, 0.5f + 1e-4f);
+            EXPECT_EQ(
+                other->getComponent<C_CarController>()->deformableMeshFilters[0]->mesh->vertices(),
+                otherBefore);
+            GameObject::destroyImmediate(v);
+            GameObject::destroyImmediate(other);
+        }
+    }
 }
 
 TEST_F(VehicleRun, DrivenVehicleStaysUprightAndAccelerates) {

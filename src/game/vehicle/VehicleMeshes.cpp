@@ -18,7 +18,7 @@ Color hex(uint32_t rgb) {
 
 // Shared trim.
 const Color kGlass = hex(0x1B2A3A);
-const Color kChrome = hex(0xD5DCE4);
+const Color kChrome = hex(0xA8B2BD);
 const Color kRubber = hex(0x1F1F22);
 const Color kDark = hex(0x2A2C31);
 const Color kHeadLight = hex(0xFFF4C8);
