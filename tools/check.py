@@ -5,7 +5,8 @@
 
 layers    every source under src/ includes only its own module, the modules tools/layers.txt
           lets it use and, outside src/platform/, the C++ standard library; no module reaches
-          into another's detail/ or internal/ headers.
+          into another's detail/ or internal/ headers; every declaration is inside namespace wf
+          (the shared vocabulary) or its module's wf::<module>, none at global scope.
 format    clang-format (the root .clang-format) would change no C++ file of src, tests, bench, fuzz.
 levelgen  the files tools/levelgen writes are what it writes today.
 
@@ -90,6 +91,7 @@ def check_layers():
         if mine is None:
             faults.append("%s: in no module of tools/layers.txt" % rel(path))
             continue
+        faults += global_scope_faults(path)
         with open(path, encoding="utf-8") as f:
             for n, line in enumerate(f, 1):
                 m = INCLUDE.match(line)
@@ -116,6 +118,53 @@ def check_layers():
                 elif re.search(r"(^|/)(detail|internal)/", os.path.relpath(target, theirs)):
                     faults.append("%s: %s includes %s, an inner header of %s"
                                   % (where, mine, name, theirs))
+    return faults
+
+
+NAMESPACE_OPEN = re.compile(r"namespace\s+(wf(::\w+)*)\s*$")
+
+
+def strip_code(text):
+    """The text with comments, strings and preprocessor lines blanked, line breaks kept."""
+    text = re.sub(r"//[^\n]*|/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text,
+                  flags=re.S)
+    text = re.sub(r'R"\((.*?)\)"|"(\\.|[^"\\\n])*"|\'(\\.|[^\'\\\n])*\'',
+                  lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    return re.sub(r"^[ \t]*#[^\n]*(\\\n[^\n]*)*", lambda m: re.sub(r"[^\n]", " ", m.group(0)),
+                  text, flags=re.M)
+
+
+def global_scope_faults(path):
+    """Code outside every namespace wf... block (main() of the executable aside)."""
+    platform = rel(path).startswith("src/platform/")
+    text = strip_code(open(path, encoding="utf-8").read())
+    faults, depth, pending, line = [], 0, "", 1
+    for ch in text:
+        if ch == "\n":
+            line += 1
+        if depth == 0:
+            if ch == "{":
+                if NAMESPACE_OPEN.search(pending.strip()):
+                    depth, pending = 1, ""
+                    continue
+                if not re.match(r"\s*int\s+main\s*\(", pending):
+                    faults.append("%s:%d: code outside namespace wf" % (rel(path), line))
+                    return faults
+                depth, pending = 1, ""
+                continue
+            if ch == ";" and pending.strip():
+                # The platform may name its libraries' own global types and variables.
+                if platform and re.match(r"\s*((struct|union|class)\s+\w+|extern\b[^{]*)\s*$",
+                                         pending):
+                    pending = ""
+                    continue
+                faults.append("%s:%d: code outside namespace wf" % (rel(path), line))
+                return faults
+            pending += ch
+        elif ch == "{":
+            depth += 1
+        elif ch == "}":
+            depth -= 1
     return faults
 
 

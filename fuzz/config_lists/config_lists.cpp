@@ -19,6 +19,8 @@
 #include "ads/XMLReader.h"
 #include "platform/net/XmlDocument.h"
 
+using namespace wf;
+
 namespace {
 
 struct Item {

@@ -13,6 +13,8 @@
 #include "ads/XMLReader.h"
 #include "platform/net/XmlDocument.h"
 
+using namespace wf;
+
 namespace {
 
 // Every lookup the layer makes of a document is by name; walking all of it reaches each element

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+namespace wf {
+
 void AdBreakPopHandler::awake() {
     Instance = this;
     Close();
@@ -22,3 +24,5 @@ void AdBreakPopHandler::Close() {
     IsOpened = false;
     gameObject().setActive(false);
 }
+
+}  // namespace wf

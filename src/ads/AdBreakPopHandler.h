@@ -4,6 +4,8 @@
 
 #include "platform/core/Object.h"
 
+namespace wf {
+
 class AdBreakPopHandler : public wf::Component {
     WF_COMPONENT(AdBreakPopHandler)
 public:
@@ -15,3 +17,5 @@ public:
     void Open();
     void Close();
 };
+
+}  // namespace wf

@@ -11,6 +11,8 @@
 #include "analytics/FirebaseController.h"
 #include "platform/data/Registry.h"
 
+namespace wf {
+
 void registerAdComponents() {
     wf::registry::add<AdManager>();
     wf::registry::add<AdController>();
@@ -22,3 +24,5 @@ void registerAdComponents() {
     wf::registry::add<DontDestroyOnLoad>();
     registerAnalyticsComponents();
 }
+
+}  // namespace wf

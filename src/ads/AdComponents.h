@@ -2,4 +2,8 @@
 // them. The executable calls it once at start, with the other registrations.
 #pragma once
 
+namespace wf {
+
 void registerAdComponents();
+
+}  // namespace wf

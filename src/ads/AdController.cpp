@@ -13,6 +13,8 @@
 #include "platform/data/LocalFile.h"
 #include "platform/services/AdServices.h"
 
+namespace wf {
+
 namespace net1 = wf::services::net1;
 namespace net2 = wf::services::net2;
 
@@ -848,3 +850,5 @@ AdController::UnitSettings AdController::UnitSettings::load(const std::string& f
     s.network2Key = text(n2, "appKey", "network2.");
     return s;
 }
+
+}  // namespace wf

@@ -19,6 +19,8 @@
 #include "platform/services/Network1.h"
 #include "platform/services/Network2.h"
 
+namespace wf {
+
 class AdController : public wf::Component, public AdControllerEnums {
     WF_COMPONENT(AdController)
 public:
@@ -157,3 +159,5 @@ private:
     bool appStateSubscribed_ = false;
     bool network2Subscribed_ = false;
 };
+
+}  // namespace wf

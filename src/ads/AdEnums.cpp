@@ -1,5 +1,7 @@
 #include "ads/AdEnums.h"
 
+namespace wf {
+
 const char* AdManagerEnums::GameCategoryName(GameCategory c) {
     switch (c) {
         case GameCategory::Driving:
@@ -35,3 +37,5 @@ const char* AdManagerEnums::PublisherName(e_publisher p) {
     }
     return "";
 }
+
+}  // namespace wf

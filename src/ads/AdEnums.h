@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace wf {
+
 struct AdManagerEnums {
     // The page the player has just entered.
     enum class PageType : int32_t {
@@ -92,3 +94,5 @@ struct AdControllerEnums {
         IronSource = 2,
     };
 };
+
+}  // namespace wf

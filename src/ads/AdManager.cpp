@@ -17,6 +17,8 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Host.h"
 
+namespace wf {
+
 namespace {
 std::string& commonUrlOverride() {
     static std::string s;
@@ -308,7 +310,7 @@ void AdManager::ClearUrlOverrides() {
     promoUrlOverride().clear();
 }
 
-namespace wf::ads {
+namespace ads {
 
 bool isOpenableLink(std::string_view url) {
     for (char ch : url)
@@ -327,4 +329,6 @@ bool isOpenableLink(std::string_view url) {
     return false;
 }
 
-}  // namespace wf::ads
+}  // namespace ads
+
+}  // namespace wf

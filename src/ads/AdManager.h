@@ -22,6 +22,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+namespace wf {
+
 class AdManager : public wf::Component, public AdManagerEnums {
     WF_COMPONENT(AdManager)
 public:
@@ -158,9 +160,11 @@ private:
     char loadingText_[24] = {};
 };
 
-namespace wf::ads {
+namespace ads {
 
 // Links from remote documents may be opened only with these schemes: https, http, market.
 bool isOpenableLink(std::string_view url);
 
-}  // namespace wf::ads
+}  // namespace ads
+
+}  // namespace wf

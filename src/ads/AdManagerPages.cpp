@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 
+namespace wf {
+
 namespace {
 bool contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -138,3 +140,5 @@ void AdManager::ShowRatePopUp() {
 void AdManager::ShowSharePopUp() {
     AdPageLinks::Share();
 }
+
+}  // namespace wf

@@ -12,6 +12,8 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
 
+namespace wf {
+
 namespace {
 constexpr const char* kWaitLine = "------- Wait for addelay or Ads Not Activated";
 constexpr const char* kRequestError = "Request Ad With Delay exception=";
@@ -211,3 +213,5 @@ void AdManager::ShowToast(const std::string& msg) {
     else
         wf::log::info("AdManager: toast \"" + msg + "\" (no toast on screen)");
 }
+
+}  // namespace wf

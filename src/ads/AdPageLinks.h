@@ -10,6 +10,8 @@
 #include "ads/AdEnums.h"
 #include "platform/core/Object.h"
 
+namespace wf {
+
 template <typename... Args>
 struct AdPageLink {
     wf::Ref<wf::Component> owner;
@@ -61,3 +63,5 @@ inline void AdPageLinks::Clear() {
     OfflineEarningsHours = {};
     CoinsRewarded = {};
 }
+
+}  // namespace wf

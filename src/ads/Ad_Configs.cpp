@@ -4,6 +4,8 @@
 #include "platform/data/Assets.h"
 #include "platform/data/Project.h"
 
+namespace wf {
+
 using wf::log::info;
 
 Ad_Configs::Ad_Configs() {
@@ -203,3 +205,5 @@ bool Ad_Configs::IsBannerPage(AdManagerEnums::PageType p) const {
     auto i = static_cast<size_t>(p);
     return i < M_Ad_BannerAtPage.size() && M_Ad_BannerAtPage[i].IsActive;
 }
+
+}  // namespace wf

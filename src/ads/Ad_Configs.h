@@ -14,6 +14,8 @@
 #include "ads/AdEnums.h"
 #include "platform/core/Fields.h"
 
+namespace wf {
+
 struct Ad_ButtonAction {
     AdManagerEnums::Actiontype CurrentAction = AdManagerEnums::Actiontype::Launch_Ad;  // label
     bool IsActive = false;
@@ -122,3 +124,5 @@ private:
     void ensureTables();
     bool enabled_ = false;
 };
+
+}  // namespace wf

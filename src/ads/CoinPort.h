@@ -7,7 +7,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Port.h"
 
-namespace wf::ads {
+namespace wf {
+
+namespace ads {
 
 class CoinPort {
 public:
@@ -19,4 +21,6 @@ public:
     }
 };
 
-}  // namespace wf::ads
+}  // namespace ads
+
+}  // namespace wf

@@ -3,8 +3,12 @@
 
 #include "platform/core/Object.h"
 
+namespace wf {
+
 class DontDestroyOnLoad : public wf::Component {
     WF_COMPONENT(DontDestroyOnLoad)
 public:
     void awake() override { wf::GameObject::dontDestroyOnLoad(&gameObject()); }
 };
+
+}  // namespace wf

@@ -4,6 +4,8 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Host.h"
 
+namespace wf {
+
 void FullScreenController::awake() {
     if (wf::prefs::getInt(kEnableFullScreenKey, 0) != 0) return;
     wf::services::host::setFullScreen(false);
@@ -14,3 +16,5 @@ void FullScreenController::EnableFullScreen() {
     wf::services::host::setFullScreen(true);
     wf::prefs::setInt(kEnableFullScreenKey, 1);
 }
+
+}  // namespace wf

@@ -4,6 +4,8 @@
 
 #include "platform/core/Object.h"
 
+namespace wf {
+
 class FullScreenController : public wf::Component {
     WF_COMPONENT(FullScreenController)
 public:
@@ -13,3 +15,5 @@ public:
 private:
     void EnableFullScreen();
 };
+
+}  // namespace wf

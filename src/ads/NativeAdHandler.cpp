@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+namespace wf {
+
 void NativeAdHandler::visitFields(wf::FieldVisitor& v) {
     v.field("NativeAdImg", NativeAdImg);
     v.field("HeadingTxt", HeadingTxt);
@@ -26,3 +28,5 @@ void NativeAdHandler::Close() {
     wf::log::info("#### native ad close");
     gameObject().setActive(false);
 }
+
+}  // namespace wf

@@ -5,6 +5,8 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
+namespace wf {
+
 class NativeAdHandler : public wf::Component {
     WF_COMPONENT(NativeAdHandler)
 public:
@@ -19,3 +21,5 @@ public:
     void Open();
     void Close();
 };
+
+}  // namespace wf

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+namespace wf {
+
 void ToastHandler::visitFields(wf::FieldVisitor& v) {
     v.field("ToastTxt", ToastTxt);
     v.field("ShowTime", ShowTime);
@@ -26,3 +28,5 @@ void ToastHandler::ShowToast(const std::string& msg) {
     if (hide_) hide_.stop();
     hide_ = invoke([this] { gameObject().setActive(false); }, ShowTime, true);
 }
+
+}  // namespace wf

@@ -9,6 +9,8 @@
 #include "platform/core/Routine.h"
 #include "platform/ui/Text.h"
 
+namespace wf {
+
 class ToastHandler : public wf::Component {
     WF_COMPONENT(ToastHandler)
 public:
@@ -28,3 +30,5 @@ private:
     std::string last_;
     wf::RoutineHandle hide_;
 };
+
+}  // namespace wf

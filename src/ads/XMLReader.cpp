@@ -17,9 +17,11 @@
 #include "platform/data/Registry.h"
 #include "platform/net/HttpClient.h"
 
+namespace wf {
+
 using wf::net::XmlElement;
 
-namespace wf::ads {
+namespace ads {
 
 bool parseConfigInt(std::string_view s, int& out) {
     auto space = [](char c) {
@@ -77,7 +79,7 @@ bool isNewerVersionPublished(std::string_view local, std::string_view live) {
     return false;
 }
 
-}  // namespace wf::ads
+}  // namespace ads
 
 namespace {
 
@@ -618,7 +620,7 @@ public:
 
 }  // namespace
 
-namespace wf::ads {
+namespace ads {
 
 std::string dumpAdConfigJson() {
     std::shared_ptr<Ad_Configs> keep;
@@ -688,4 +690,6 @@ void registerRemoteConfigTypes() {
     Ad_Configs::RegisterAssetType();
 }
 
-}  // namespace wf::ads
+}  // namespace ads
+
+}  // namespace wf

@@ -16,6 +16,8 @@
 #include "platform/core/Routine.h"
 #include "platform/net/XmlDocument.h"
 
+namespace wf {
+
 class Ad_Configs;
 
 class XMLReader : public wf::Component {
@@ -58,7 +60,7 @@ private:
     bool ReadPromotionDocument(Ad_Configs& cfg);
 };
 
-namespace wf::ads {
+namespace ads {
 
 // 32-bit whole number: optional sign, digits, surrounding white space allowed.
 bool parseConfigInt(std::string_view text, int& out);
@@ -80,4 +82,6 @@ bool readCommonDocument(std::string_view text, Ad_Configs& cfg, std::ostream* tr
 // Makes AdManager, XMLReader and the Ad_Configs asset known to the data loader.
 void registerRemoteConfigTypes();
 
-}  // namespace wf::ads
+}  // namespace ads
+
+}  // namespace wf

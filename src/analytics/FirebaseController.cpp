@@ -7,6 +7,8 @@
 #include "platform/data/Registry.h"
 #include "platform/services/CrashReporter.h"
 
+namespace wf {
+
 using wf::services::analytics::DependencyStatus;
 
 void FirebaseController::awake() {
@@ -79,3 +81,5 @@ void FirebaseController::LogCaughtException() {
 void registerAnalyticsComponents() {
     wf::registry::add<FirebaseController>();
 }
+
+}  // namespace wf

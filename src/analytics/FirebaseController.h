@@ -10,6 +10,8 @@
 #include "platform/core/Object.h"
 #include "platform/services/Analytics.h"
 
+namespace wf {
+
 class FirebaseController : public wf::Component {
     WF_COMPONENT(FirebaseController)
 public:
@@ -41,3 +43,5 @@ private:
 
 // Registers the analytics components with the component registry.
 void registerAnalyticsComponents();
+
+}  // namespace wf

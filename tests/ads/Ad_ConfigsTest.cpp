@@ -9,6 +9,8 @@
 #include "platform/data/Assets.h"
 #include "platform/data/Project.h"
 
+using namespace wf;
+
 using AF = Ad_Configs::AdFormat;
 using Action = AdManager::Actiontype;
 using Page = AdManager::PageType;

@@ -226,11 +226,11 @@ void C_CarController::setupLayersAndTag() {
             "Player Layer selected in Settings doesn't exist on your Tags & Layers. Go to "
             "Edit --> Project Settings --> Tags & Layers, and create a new layer named ''" +
             settings->playerLayer + "''.");
-        vehicle_detail::forEachInHierarchy(gameObject(), [](GameObject& o) { o.setLayer(0); });
+        vehicle::detail::forEachInHierarchy(gameObject(), [](GameObject& o) { o.setLayer(0); });
         return;
     }
-    vehicle_detail::forEachInHierarchy(gameObject(),
-                                       [playerLayer](GameObject& o) { o.setLayer(playerLayer); });
+    vehicle::detail::forEachInHierarchy(gameObject(),
+                                        [playerLayer](GameObject& o) { o.setLayer(playerLayer); });
     gameObject().setTag(settings->playerTag);
 
     std::vector<WheelCollider*> wheelColliders;

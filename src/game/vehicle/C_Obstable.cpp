@@ -34,10 +34,11 @@ void C_Obstable::start() {
         log::error(
             "From now on, ''Setting Tags and Layers'' disabled! You can enable this when "
             "you created this layer.");
-        vehicle_detail::forEachInHierarchy(gameObject(), [](GameObject& o) { o.setLayer(0); });
+        vehicle::detail::forEachInHierarchy(gameObject(), [](GameObject& o) { o.setLayer(0); });
         return;
     }
-    vehicle_detail::forEachInHierarchy(gameObject(), [layer](GameObject& o) { o.setLayer(layer); });
+    vehicle::detail::forEachInHierarchy(gameObject(),
+                                        [layer](GameObject& o) { o.setLayer(layer); });
 }
 
 }  // namespace wf

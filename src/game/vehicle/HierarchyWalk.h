@@ -4,7 +4,7 @@
 
 #include "platform/core/Object.h"
 
-namespace wf::vehicle_detail {
+namespace wf::vehicle::detail {
 
 template <typename Fn>
 void forEachInHierarchy(GameObject& root, Fn&& fn) {
@@ -13,4 +13,4 @@ void forEachInHierarchy(GameObject& root, Fn&& fn) {
     for (size_t i = 0; i < t.childCount(); ++i) forEachInHierarchy(t.child(i)->gameObject(), fn);
 }
 
-}  // namespace wf::vehicle_detail
+}  // namespace wf::vehicle::detail
