@@ -244,6 +244,27 @@ TEST_F(AdSim, ScriptedShowFailuresReachEachNetworksFailureEvent) {
     EXPECT_EQ(codes.size(), 1u);
 }
 
+// A second request in the frame between the show and the opened event (a foreground event
+// right after the launch ad) must not load a replacement that destroys the ad on screen.
+TEST_F(AdSim, AppOpenAdIsShowingFromItsShowCall) {
+    net1::AppOpenAdManager m;
+    m.adUnitId = "app-open";
+    int opened = 0;
+    m.opened = [&] { ++opened; };
+    m.loadAd();
+    h.seconds(1.1);
+    ASSERT_TRUE(m.isAdAvailable());
+    m.showAdIfAvailable();
+    EXPECT_TRUE(m.isShowingAd());
+    m.showAdIfAvailable();
+    EXPECT_FALSE(m.isLoading());
+    h.seconds(1.1);
+    EXPECT_EQ(opened, 1);
+    ads->pressClose();
+    EXPECT_FALSE(m.isShowingAd()) << "the close reached the manager";
+    EXPECT_TRUE(m.isLoading()) << "the next one is loaded after the close";
+}
+
 TEST_F(AdSim, BannersStayHiddenUntilShownAndNetwork2FetchesVideosByItself) {
     net1::BannerView view("banner", net1::AdSize::Banner, net1::AdPosition::Bottom);
     int loaded = 0;

@@ -366,7 +366,8 @@ AppOpenAdManager::~AppOpenAdManager() {
 }
 
 void AppOpenAdManager::loadAd() {
-    if (loading_ || isAdAvailable()) return;
+    // A load while the ad is on screen would replace it and its close would never come back.
+    if (loading_ || showing_ || isAdAvailable()) return;
     loading_ = true;
     std::weak_ptr<bool> alive = alive_;
     AppOpenAd::load(
@@ -409,6 +410,8 @@ void AppOpenAdManager::showAdIfAvailable() {
         return;
     }
     if (AdServices* s = AdServices::current(); s && s->openAd().open) return;
+    // Showing from the show call on: the opened event only comes a frame later.
+    showing_ = true;
     ad_->show();
 }
 

@@ -183,7 +183,8 @@ public:
 };
 
 // Keeps one app-open ad: loads it, shows it when asked if it is loaded, still fresh (4 hours)
-// and no other ad is on screen, and loads the next one when it closes.
+// and no other ad is on screen, and loads the next one when it closes (or fails to open). It is
+// showing from the show call to that close.
 class AppOpenAdManager {
 public:
     AppOpenAdManager() = default;
