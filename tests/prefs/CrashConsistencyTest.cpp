@@ -134,6 +134,15 @@ int runGame(const std::vector<std::string>& args, const fs::path& log, const std
     return status;
 }
 
+// A player with coins for many upgrades, so the session has many purchases to be killed in.
+constexpr int kSavedCoins = 20000;
+
+void seed(const fs::path& dir) {
+    prefs::open(dir.string());
+    prefs::setInt("Currency", kSavedCoins);
+    prefs::close();
+}
+
 std::vector<std::string> session(const fs::path& dir) {
     return {"--headless", "--offline", "--autoplay", "3",
             "--seed",     "1",         "--data-dir", dir.string()};
@@ -157,13 +166,14 @@ TEST(CrashConsistency, ProgressNeverGoesBackWhenTheGameIsKilledAtAnyCommit) {
 
     // The whole session once, to learn its commit points.
     fs::path whole = tmp.path() / "whole";
+    seed(whole);
     int status = runGame(session(whole), tmp.path() / "whole.log", "");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(tmp.path() / "whole.log");
     std::smatch m;
     std::string log = slurp(tmp.path() / "whole.log");
     ASSERT_TRUE(std::regex_search(log, m, std::regex("after ([0-9]+) commits"))) << log;
     const int commits = std::stoi(m[1]);
-    ASSERT_GT(commits, 10) << "a session of three runs with upgrades";
+    ASSERT_GT(commits, 20) << "a session of three runs with many upgrades";
     std::printf("session: %d commit points\n", commits);
 
     std::vector<KillPoint> points(commits);
@@ -173,6 +183,7 @@ TEST(CrashConsistency, ProgressNeverGoesBackWhenTheGameIsKilledAtAnyCommit) {
         k.dir = tmp.path() / ("kill" + std::to_string(n));
         k.killLog = tmp.path() / ("kill" + std::to_string(n) + ".log");
         k.restartLog = tmp.path() / ("restart" + std::to_string(n) + ".log");
+        seed(k.dir);  // here: the store of this process is not for the workers
     }
     // A few points at a time: each is a separate game with its own folder.
     std::atomic<size_t> next{0};
@@ -188,7 +199,8 @@ TEST(CrashConsistency, ProgressNeverGoesBackWhenTheGameIsKilledAtAnyCommit) {
         });
     for (auto& t : workers) t.join();
 
-    Progress before;  // a fresh player
+    Progress before;
+    before.coins = kSavedCoins;
     int failures = 0;
     for (const KillPoint& k : points) {
         SCOPED_TRACE("killed after commit " + std::to_string(k.commit));

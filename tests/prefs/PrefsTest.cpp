@@ -387,6 +387,29 @@ TEST_F(PrefsTest, OnlyAFileSQLiteCallsCorruptOrNotADatabaseIsMovedAside) {
     }
 }
 
+// A file that turns bad under a running game: the progress held in memory goes into a fresh
+// store instead of waiting for the next start to throw it away with the file.
+TEST_F(PrefsTest, AFileDamagedWhileTheGameRunsIsReplacedByTheValuesHeldInMemory) {
+    ASSERT_TRUE(prefs::open(dir));
+    prefs::setInt("Currency", 1045);
+    prefs::setInt("_EngineLevel", 10);
+    {
+        // A failed write lets go of the file; the next try opens it afresh.
+        OtherProcessLock lock(db, "BEGIN IMMEDIATE");
+        ASSERT_TRUE(lock.held());
+        prefs::setInt("Currency", 1100);
+    }
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(db.string() + suffix);
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5a');
+    EXPECT_TRUE(prefs::flush());
+    EXPECT_TRUE(cap.containsError("became unusable"));
+    EXPECT_TRUE(anythingMovedAside(dir));
+    prefs::close();
+    ASSERT_TRUE(prefs::open(dir));
+    EXPECT_EQ(prefs::getInt("Currency"), 1100);
+    EXPECT_EQ(prefs::getInt("_EngineLevel"), 10);
+}
+
 // ---- files that cannot be written for now ----------------------------------------------------
 
 // A healthy store meets a lock, a full disk or a read-only file or folder: the file stays, the

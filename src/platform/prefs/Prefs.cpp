@@ -247,7 +247,8 @@ Failure readWithoutWriting(const std::string& path, Cache& cache) {
     return readWith("file:" + path + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
-std::string moveAside(const std::string& path) {
+// The aside name, or nothing when the file could not be moved (it is then left where it is).
+std::optional<std::string> moveAside(const std::string& path) {
     auto stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count());
@@ -259,7 +260,7 @@ std::string moveAside(const std::string& path) {
         std::filesystem::rename(from, aside + suffix, ec);
         if (ec) {
             log::error("prefs: cannot move " + from + " aside: " + ec.message());
-            std::filesystem::remove(from, ec);
+            if (*suffix == '\0') return std::nullopt;
         }
     }
     return aside;
@@ -368,8 +369,14 @@ void markAllDirty(Store& s) {
 // so they go into a fresh file instead of waiting for the next start to throw them away.
 Failure replaceDamagedFile(Store& s, const Failure& f) {
     disconnect(s);
-    std::string aside = moveAside(s.path);
-    log::error("prefs: " + s.path + " became unusable: " + describe(f) + "; moved it to " + aside +
+    std::optional<std::string> aside = moveAside(s.path);
+    if (!aside) {
+        s.mayWrite = false;
+        log::error("prefs: " + s.path + " became unusable: " + describe(f) +
+                   "; it stays where it is and this session's values will not be saved");
+        return f;
+    }
+    log::error("prefs: " + s.path + " became unusable: " + describe(f) + "; moved it to " + *aside +
                " and saving the values held in memory to a fresh store");
     s.clearAll = false;
     markAllDirty(s);
@@ -388,7 +395,10 @@ bool attemptWrite(Store& s, int busyMs) {
         f = commitPending(s);
         sqlite3_busy_timeout(s.db, kWriteBusyMs);
     }
-    if (f.trouble == Trouble::Corrupt) f = replaceDamagedFile(s, f);
+    if (f.trouble == Trouble::Corrupt) {
+        f = replaceDamagedFile(s, f);
+        if (!s.mayWrite) return false;  // said so; no retries
+    }
     if (!f) {
         if (s.waiting)
             log::info("prefs: " + s.path +
@@ -476,8 +486,14 @@ bool open(const std::string& dataDir) {
     if (f.trouble == Trouble::Corrupt) {
         disconnect(s);
         s.cache.clear();
-        std::string aside = moveAside(s.path);
-        log::error("prefs: " + s.path + " is damaged: " + describe(f) + "; moved it to " + aside +
+        std::optional<std::string> aside = moveAside(s.path);
+        if (!aside) {
+            log::error("prefs: " + s.path + " is damaged: " + describe(f) +
+                       "; it cannot be moved aside, so this session plays on values held in "
+                       "memory that will not be saved");
+            return false;
+        }
+        log::error("prefs: " + s.path + " is damaged: " + describe(f) + "; moved it to " + *aside +
                    " and starting with an empty store");
         f = connect(s, Check::Integrity, kOpenBusyMs);
         if (!f) f = readValues(s.db, s.cache);
