@@ -113,7 +113,7 @@ void rustbucket(MeshKit& k) {
 
 // A cobalt hot rod with yellow flames, a chrome engine out in the open and side pipes.
 void hotrod(MeshKit& k) {
-    const Color paint = hex(0x1E50E6), flame = hex(0xFFC21A), flame2 = hex(0xFF6A1A);
+    const Color paint = hex(0x2F6BFF), flame = hex(0xFFC21A), flame2 = hex(0xFF6A1A);
     Shape tub;
     tub.bevel = 0.1f;
     tub.cell = 0.14f;
@@ -442,7 +442,7 @@ const std::vector<Model>& models() {
         m.push_back({"Hotrod/WheelRear", wheel(0.46f, 0.4f, kChrome, 8)});
         m.push_back({"Hotrod/Bumper", part({1.3f, 0.14f, 0.14f}, kChrome, 0.06f)});
         m.push_back(
-            {"Hotrod/Spoiler", part({1.6f, 0.06f, 0.45f}, hex(0x1E50E6), 0.025f, hex(0xFFC21A))});
+            {"Hotrod/Spoiler", part({1.6f, 0.06f, 0.45f}, hex(0x2F6BFF), 0.025f, hex(0xFFC21A))});
         m.push_back({"Dunebuggy/Shell", dunebuggy});
         m.push_back({"Dunebuggy/Wheel", wheel(0.45f, 0.42f, hex(0xFF8A1A), 5)});
         m.push_back({"Dunebuggy/Bumper", [](MeshKit& k) {

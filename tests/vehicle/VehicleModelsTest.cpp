@@ -1,0 +1,99 @@
+// The models built in code: every part faces outwards and every vehicle model is a sound mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/vehicle/MeshKit.h"
+#include "game/vehicle/VehicleMeshes.h"
+
+namespace wf::test {
+namespace {
+
+// Volume enclosed by the triangles, positive when they face outwards (clockwise seen from
+// outside, as the renderer culls).
+float signedVolume(const render::Mesh& m) {
+    double v = 0;
+    const auto& p = m.vertices();
+    const auto& t = m.triangles();
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        v += dot(p[t[i]], cross(p[t[i + 1]] - p[t[i]], p[t[i + 2]] - p[t[i]]));
+    return static_cast<float>(v / 6.0);
+}
+
+TEST(MeshKit, PartsAreClosedAndFaceOutwards) {
+    struct Case {
+        const char* name;
+        std::function<void(MeshKit&)> build;
+        float volume, tolerance;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {"plain box",
+         [](MeshKit& k) {
+             k.box({1, 2, 3}, {2, 1, 4}, Color::white());
+         },
+         8.0f, 1e-3f},
+        {"rotated box",
+         [](MeshKit& k) {
+             MeshKit::BoxShape s;
+             s.rotation = Quat::euler(30, 45, 10);
+             k.box({0, 0, 0}, {2, 1, 4}, Color::white(), s);
+         },
+         8.0f, 1e-3f},
+        // A two-facet chamfer of b = 0.1 takes b^2 (1 - 1/sqrt 2) of section off every edge:
+        // 0.0029 x 25.6 m of edges, about 0.075 of the 2 x 1 x 4 box.
+        {"bevelled box",
+         [](MeshKit& k) {
+             MeshKit::BoxShape s;
+             s.bevel = 0.1f;
+             s.cell = 0.15f;
+             k.box({0, 0, 0}, {2, 1, 4}, Color::white(), s);
+         },
+         7.925f, 0.01f},
+        // The top at half the width and length: a frustum of 1 x (4 + 1 + 2) / 3 x ... = 4.67.
+        {"tapered box",
+         [](MeshKit& k) {
+             MeshKit::BoxShape s;
+             s.topX = 0.5f;
+             s.topZ = 0.5f;
+             k.box({0, 0, 0}, {2, 1, 4}, Color::white(), s);
+         },
+         8.0f * 7.0f / 12.0f, 0.01f},
+        {"capped cylinder",
+         [](MeshKit& k) {
+             k.lathe({0, 0, 0}, Vec3::up(), {{0, 0}, {0, 0.5f}, {2, 0.5f}, {2, 0}},
+                     {Color::white()}, 64);
+         },
+         pi * 0.25f * 2.0f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshKit k;
+        c.build(k);
+        auto m = k.finish();
+        EXPECT_NEAR(signedVolume(*m), c.volume, c.tolerance);
+    }
+}
+
+TEST(VehicleModels, EveryModelIsASoundColouredMeshFacingOutwards) {
+    const auto paths = vehicle_meshes::paths();
+    ASSERT_GE(paths.size(), 30u);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        auto m = vehicle_meshes::build(path);
+        ASSERT_TRUE(m);
+        ASSERT_GT(m->triangleCount(), 10u);
+        EXPECT_EQ(m->colors().size(), m->vertexCount());
+        ASSERT_EQ(m->normals().size(), m->vertexCount());
+        for (uint32_t i : m->triangles()) ASSERT_LT(i, m->vertexCount());
+        for (const Vec3& n : m->normals()) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
+        EXPECT_GT(signedVolume(*m), 0.0f) << "faces turned inwards";
+        EXPECT_GT(m->bounds().size().x, 0.0f);
+    }
+    EXPECT_EQ(vehicle_meshes::build("Meshes/Vehicles/Hotrod/NoSuchPart"), nullptr);
+    EXPECT_EQ(vehicle_meshes::build("Meshes/Cube"), nullptr);
+}
+
+}  // namespace
+}  // namespace wf::test
