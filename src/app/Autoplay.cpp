@@ -233,214 +233,246 @@ void Autoplay::onResult(C_GameManager& gm) {
 
 void Autoplay::lateFrame() {
     if (state_ == State::Done) return;
-    // A full-screen ad in a window waits for its close button: press it once it may be closed,
-    // as a player does (headless ads close by themselves).
-    if (auto* sim = services::AdServices::current()) {
-        auto ad = sim->openAd();
-        if (ad.open && ad.onScreen && ad.elapsed >= ad.length + 0.25) sim->pressClose();
-    }
+    closeFinishedAd();
     C_GameManager* gm = C_GameManager::Instance();
-    double inState = time::time() - stateSince_;
+    const double inState = time::time() - stateSince_;
     if (inState > kStateTimeout && state_ != State::WaitMenu) {
-        log::error("autoplay: stuck for " + std::to_string(static_cast<int>(inState)) +
-                   " s; giving up on the run");
-        releaseInputs();
-        timedOut_ = true;
-        records_.push_back(current_);
-        enter(State::Done);
-        Engine::get().quit();
+        giveUp(inState);
         return;
     }
     if (waitOutAd()) return;
     switch (state_) {
-        case State::WaitMenu: {
-            if (!gm || gm == resultManager_ || !gm->mainMenu ||
-                !gm->mainMenu->activeInHierarchy()) {
-                if (inState > kStateTimeout * 2) {
-                    log::error("autoplay: the main menu never showed");
-                    enter(State::Done);
-                    Engine::get().quit();
-                }
-                return;
-            }
-            if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_)
-                records_.back().coinsAfter = C_API::GetCurrency();
-            if (static_cast<int>(records_.size()) >= runsWanted_) {
-                enter(State::Done);
-                Engine::get().quit();
-                return;
-            }
-            menuManager_ = gm;
-            onMenu(*gm);
-            shopClicks_ = 0;
-            enter(State::Shop);
+        case State::WaitMenu:
+            stepWaitMenu(gm, inState);
             return;
+        case State::Shop:
+            if (gm) stepShop(*gm, inState);
+            return;
+        case State::Driving:
+            if (gm && gm->playerVehicle) stepDriving(*gm->playerVehicle, inState);
+            return;
+        case State::Airborne:
+            if (gm && gm->playerVehicle) stepAirborne(*gm);
+            return;
+        case State::Settling:
+            if (gm) stepSettling(*gm);
+            return;
+        case State::Result:
+            if (gm && inState >= 1.0) stepResult(*gm);
+            return;
+        case State::Paying:
+            stepPaying(gm);
+            return;
+        case State::Done:
+            return;
+    }
+}
+
+// A full-screen ad in a window waits for its close button: press it once it may be closed, as a
+// player does (headless ads close by themselves).
+void Autoplay::closeFinishedAd() {
+    if (auto* sim = services::AdServices::current()) {
+        auto ad = sim->openAd();
+        if (ad.open && ad.onScreen && ad.elapsed >= ad.length + 0.25) sim->pressClose();
+    }
+}
+
+void Autoplay::giveUp(double inState) {
+    log::error("autoplay: stuck for " + std::to_string(static_cast<int>(inState)) +
+               " s; giving up on the run");
+    releaseInputs();
+    timedOut_ = true;
+    records_.push_back(current_);
+    stop();
+}
+
+void Autoplay::stop() {
+    enter(State::Done);
+    Engine::get().quit();
+}
+
+void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
+    if (!gm || gm == resultManager_ || !gm->mainMenu || !gm->mainMenu->activeInHierarchy()) {
+        if (inState > kStateTimeout * 2) {
+            log::error("autoplay: the main menu never showed");
+            stop();
         }
-        case State::Shop: {
-            // Into the garage's upgrade view: one purchase with coins, then upgrades paid with
-            // rewarded videos where the video badge shows (as a player short of coins does),
-            // then back to the menu and into the run.
-            if (!gm) return;
-            if (inState < 0.3) return;
-            GameObject* garage = gm->vehicleSelectMenu.get();
-            bool inGarage = garage && garage->activeInHierarchy();
-            if (shopClicks_ == 0) {
-                ++shopClicks_;
-                if (garage) {
-                    gm->OpenMenu(garage);
-                    clickWired("C_GameManager", "Upgradeclicked");
-                }
-                return;
+        return;
+    }
+    if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_)
+        records_.back().coinsAfter = C_API::GetCurrency();
+    if (static_cast<int>(records_.size()) >= runsWanted_) {
+        stop();
+        return;
+    }
+    menuManager_ = gm;
+    onMenu(*gm);
+    shopStep_ = ShopStep::OpenGarage;
+    enter(State::Shop);
+}
+
+// Into the garage's upgrade view: purchases with coins, then upgrades paid with rewarded videos
+// where the video badge shows (as a player short of coins does), then back to the menu and into
+// the run. Each step waits from the time the shop was entered or its clock last restarted.
+void Autoplay::stepShop(C_GameManager& gm, double inState) {
+    if (inState < 0.3) return;
+    GameObject* garage = gm.vehicleSelectMenu.get();
+    const bool inGarage = garage && garage->activeInHierarchy();
+    switch (shopStep_) {
+        case ShopStep::OpenGarage:
+            shopStep_ = ShopStep::CoinUpgrades;
+            if (garage) {
+                gm.OpenMenu(garage);
+                clickWired("C_GameManager", "Upgradeclicked");
             }
-            if (shopClicks_ == 1) {
-                if (inState < 1.0) return;
-                // Coins first: the cheapest affordable level, one click a frame, while coins last.
-                if (inGarage && coinUpgradesThisVisit_ < kCoinUpgradesPerVisit &&
-                    chooseUpgrade(*gm)) {
-                    ++coinUpgradesThisVisit_;
-                    return;
-                }
-                ++shopClicks_;
-                coinUpgradesThisVisit_ = 0;
-                videosThisVisit_ = 0;
-                videoPending_ = false;
-                return;
+            return;
+        case ShopStep::CoinUpgrades:
+            if (inState >= 1.0) shopCoinUpgrades(gm, inGarage);
+            return;
+        case ShopStep::VideoUpgrades:
+            shopVideoUpgrades(gm, inGarage);
+            return;
+        case ShopStep::BackToMenu:
+            if (inState < 0.4) return;
+            shopStep_ = ShopStep::StartRun;
+            if (inGarage) {
+                if (!clickWired("C_GameManager", "SelectVehicle")) gm.SelectVehicle();
+                gm.OpenMenu(gm.mainMenu.get());
             }
-            if (shopClicks_ == 2) {
-                if (videoPending_) {
-                    // The relay raises the level on a frame after the video.
-                    const bool raised = videoLevel_() > videoLevelBefore_;
-                    if (!raised && !videoWaitOver(shopVideo_)) return;
-                    videoPending_ = false;
-                    ++videosThisVisit_;
-                    if (!raised && !shopVideo_.opened) {
-                        // No video to watch: the rest of this visit goes on without videos.
-                        log::info("autoplay: no video came; going on without one");
-                        videosThisVisit_ = kVideoUpgradesPerVisit;
-                    }
-                    return;
-                }
-                if (inGarage && Port<flow::AdPort>::get().available() &&
-                    videosThisVisit_ < kVideoUpgradesPerVisit && startVideoUpgrade(*gm)) {
-                    return;
-                }
-                ++shopClicks_;
-                stateSince_ = time::time();
-                return;
-            }
-            if (shopClicks_ == 3) {
-                if (inState < 0.4) return;
-                ++shopClicks_;
-                if (inGarage) {
-                    if (!clickWired("C_GameManager", "SelectVehicle")) gm->SelectVehicle();
-                    gm->OpenMenu(gm->mainMenu.get());
-                }
-                stateSince_ = time::time();
-                return;
-            }
+            stateSince_ = time::time();
+            return;
+        case ShopStep::StartRun:
             if (inState < 0.6) return;
             current_.coinsBefore = C_API::GetCurrency();
             if (!clickWired("C_GameManager", "StartGame")) {
                 log::info("autoplay: no play button is wired; starting the run directly");
-                gm->StartGame();
+                gm.StartGame();
             }
             enter(State::Driving);
             return;
-        }
-        case State::Driving: {
-            if (!gm || !gm->playerVehicle) return;
-            C_CarController& car = *gm->playerVehicle;
-            if (!gasHeld_ && !car.Islaunched && inState > 0.4) {
-                C_InputManager* im = C_InputManager::Instance();
-                if (im && im->gas && im->gas->gameObject().activeInHierarchy()) {
-                    if (ui::pointerDown(im->gas->gameObject())) gasHeld_ = &im->gas->gameObject();
-                } else if (auto* in = input::InputSystem::current()) {
-                    in->script().setAxis("Vertical", 1.0f);
-                }
-            }
-            if (car.Islaunched) {
-                current_.launched = true;
-                releaseInputs();
-                holdBoost();
-                enter(State::Airborne);
-            }
-            return;
-        }
-        case State::Airborne: {
-            if (!gm || !gm->playerVehicle) return;
-            C_CarController& car = *gm->playerVehicle;
-            if (car.boostTime <= 0.0f || car.isCrashed || !gm->gameStarted) {
-                releaseInputs();
-                enter(State::Settling);
-            } else if (!boostHeld_) {
-                holdBoost();  // again, after an ad took the screen
-            }
-            return;
-        }
-        case State::Settling: {
-            if (!gm) return;
-            if (gm->playerVehicle && gm->playerVehicle->isCrashed) current_.crashed = true;
-            if (!gm->gameStarted && gm->finishMenu && gm->finishMenu->activeInHierarchy()) {
-                onResult(*gm);
-                enter(State::Result);
-            }
-            return;
-        }
-        case State::Result: {
-            if (!gm || inState < 1.0) return;
-            // A player waits for a full-screen ad (the level's interstitial) to close first.
-            if (auto* sim = services::AdServices::current(); sim && sim->openAd().open) return;
-            // Choices in turn: next (or retry), retry with a video, free coins. The video choices
-            // need the ad layer.
-            int turn = static_cast<int>(records_.size()) % 3;
-            bool ads = Port<flow::AdPort>::get().available();
-            videoChoice_ = false;
-            if (turn == 1 && ads) {
-                current_.choice = "retryVideo";
-                videoChoice_ = clickWired("C_GameManager", "Restart", "true");
-            } else if (turn == 2 && ads) {
-                current_.choice = "freeCoins";
-                videoChoice_ = clickWired("C_GameManager", "Freecoinsclicked");
-                current_.multiplier = gm->multiplier;
-            }
-            if (videoChoice_)
-                startVideoWait(choiceVideo_);
-            else
-                payPlainChoice(*gm);
-            resultManager_ = gm;
-            enter(State::Paying);
-            return;
-        }
-        case State::Paying: {
-            // A video choice that was not paid (no video came, or none was watched to the end)
-            // goes on with the plain choice, as a player would.
-            if (videoChoice_ && gm == resultManager_ && !gm->scorePaid() &&
-                videoWaitOver(choiceVideo_)) {
-                videoChoice_ = false;
-                log::info(std::string("autoplay: no reward came") +
-                          (choiceVideo_.opened ? "" : " (no video opened)") +
-                          "; going on without it");
-                payPlainChoice(*gm);
-                stateSince_ = time::time();
-                return;
-            }
-            if (gm && gm != resultManager_) {
-                current_.gameSeconds = time::time() - runStartGame_;
-                current_.wallSeconds = time::realtimeSinceStartup() - runStartWall_;
-                records_.push_back(current_);
-                const RunRecord& r = records_.back();
-                log::info("autoplay: run " + std::to_string(records_.size()) + " theme " +
-                          std::to_string(r.theme) + " launch " +
-                          std::to_string(static_cast<int>(r.launchSpeed)) + " km/h, distance " +
-                          std::to_string(static_cast<int>(r.distance)) + " m, score " +
-                          std::to_string(r.finalScore) + ", " + r.choice);
-                enter(State::WaitMenu);
-            }
-            return;
-        }
-        case State::Done:
-            return;
     }
+}
+
+// The cheapest affordable level, one click a frame, while coins last.
+void Autoplay::shopCoinUpgrades(C_GameManager& gm, bool inGarage) {
+    if (inGarage && coinUpgradesThisVisit_ < kCoinUpgradesPerVisit && chooseUpgrade(gm)) {
+        ++coinUpgradesThisVisit_;
+        return;
+    }
+    shopStep_ = ShopStep::VideoUpgrades;
+    coinUpgradesThisVisit_ = 0;
+    videosThisVisit_ = 0;
+    videoPending_ = false;
+}
+
+void Autoplay::shopVideoUpgrades(C_GameManager& gm, bool inGarage) {
+    if (videoPending_) {
+        // The relay raises the level on a frame after the video.
+        const bool raised = videoLevel_() > videoLevelBefore_;
+        if (!raised && !videoWaitOver(shopVideo_)) return;
+        videoPending_ = false;
+        ++videosThisVisit_;
+        if (!raised && !shopVideo_.opened) {
+            // No video to watch: the rest of this visit goes on without videos.
+            log::info("autoplay: no video came; going on without one");
+            videosThisVisit_ = kVideoUpgradesPerVisit;
+        }
+        return;
+    }
+    if (inGarage && Port<flow::AdPort>::get().available() &&
+        videosThisVisit_ < kVideoUpgradesPerVisit && startVideoUpgrade(gm)) {
+        return;
+    }
+    shopStep_ = ShopStep::BackToMenu;
+    stateSince_ = time::time();
+}
+
+// The gas held down the ramp (the on-screen pedal, else the axis) until the launch.
+void Autoplay::stepDriving(C_CarController& car, double inState) {
+    if (!gasHeld_ && !car.Islaunched && inState > 0.4) {
+        C_InputManager* im = C_InputManager::Instance();
+        if (im && im->gas && im->gas->gameObject().activeInHierarchy()) {
+            if (ui::pointerDown(im->gas->gameObject())) gasHeld_ = &im->gas->gameObject();
+        } else if (auto* in = input::InputSystem::current()) {
+            in->script().setAxis("Vertical", 1.0f);
+        }
+    }
+    if (car.Islaunched) {
+        current_.launched = true;
+        releaseInputs();
+        holdBoost();
+        enter(State::Airborne);
+    }
+}
+
+// Boost held while there is boost and the run goes on.
+void Autoplay::stepAirborne(C_GameManager& gm) {
+    C_CarController& car = *gm.playerVehicle;
+    if (car.boostTime <= 0.0f || car.isCrashed || !gm.gameStarted) {
+        releaseInputs();
+        enter(State::Settling);
+    } else if (!boostHeld_) {
+        holdBoost();  // again, after an ad took the screen
+    }
+}
+
+void Autoplay::stepSettling(C_GameManager& gm) {
+    if (gm.playerVehicle && gm.playerVehicle->isCrashed) current_.crashed = true;
+    if (!gm.gameStarted && gm.finishMenu && gm.finishMenu->activeInHierarchy()) {
+        onResult(gm);
+        enter(State::Result);
+    }
+}
+
+// Choices in turn: next (or retry), retry with a video, free coins. The video choices need the
+// ad layer.
+void Autoplay::stepResult(C_GameManager& gm) {
+    // A player waits for a full-screen ad (the level's interstitial) to close first.
+    if (auto* sim = services::AdServices::current(); sim && sim->openAd().open) return;
+    const int turn = static_cast<int>(records_.size()) % 3;
+    const bool ads = Port<flow::AdPort>::get().available();
+    videoChoice_ = false;
+    if (turn == 1 && ads) {
+        current_.choice = "retryVideo";
+        videoChoice_ = clickWired("C_GameManager", "Restart", "true");
+    } else if (turn == 2 && ads) {
+        current_.choice = "freeCoins";
+        videoChoice_ = clickWired("C_GameManager", "Freecoinsclicked");
+        current_.multiplier = gm.multiplier;
+    }
+    if (videoChoice_)
+        startVideoWait(choiceVideo_);
+    else
+        payPlainChoice(gm);
+    resultManager_ = &gm;
+    enter(State::Paying);
+}
+
+// Waits for the next scene's session manager; a video choice that was not paid (no video came,
+// or none was watched to the end) goes on with the plain choice, as a player would.
+void Autoplay::stepPaying(C_GameManager* gm) {
+    if (videoChoice_ && gm == resultManager_ && !gm->scorePaid() && videoWaitOver(choiceVideo_)) {
+        videoChoice_ = false;
+        log::info(std::string("autoplay: no reward came") +
+                  (choiceVideo_.opened ? "" : " (no video opened)") + "; going on without it");
+        payPlainChoice(*gm);
+        stateSince_ = time::time();
+        return;
+    }
+    if (gm && gm != resultManager_) recordRun();
+}
+
+void Autoplay::recordRun() {
+    current_.gameSeconds = time::time() - runStartGame_;
+    current_.wallSeconds = time::realtimeSinceStartup() - runStartWall_;
+    records_.push_back(current_);
+    const RunRecord& r = records_.back();
+    log::info("autoplay: run " + std::to_string(records_.size()) + " theme " +
+              std::to_string(r.theme) + " launch " +
+              std::to_string(static_cast<int>(r.launchSpeed)) + " km/h, distance " +
+              std::to_string(static_cast<int>(r.distance)) + " m, score " +
+              std::to_string(r.finalScore) + ", " + r.choice);
+    enter(State::WaitMenu);
 }
 
 int Autoplay::finish() {

@@ -14,8 +14,9 @@
 #include "platform/core/Engine.h"
 
 namespace wf {
+class C_CarController;
 class C_GameManager;
-}
+}  // namespace wf
 
 namespace wf::app {
 
@@ -58,7 +59,23 @@ public:
 
 private:
     enum class State { WaitMenu, Shop, Driving, Airborne, Settling, Result, Paying, Done };
+    // The steps of a garage visit, in order.
+    enum class ShopStep { OpenGarage, CoinUpgrades, VideoUpgrades, BackToMenu, StartRun };
     void enter(State s);
+    void stop();
+    void giveUp(double inState);
+    void closeFinishedAd();
+    // One frame of each state.
+    void stepWaitMenu(C_GameManager* gm, double inState);
+    void stepShop(C_GameManager& gm, double inState);
+    void shopCoinUpgrades(C_GameManager& gm, bool inGarage);
+    void shopVideoUpgrades(C_GameManager& gm, bool inGarage);
+    void stepDriving(C_CarController& car, double inState);
+    void stepAirborne(C_GameManager& gm);
+    void stepSettling(C_GameManager& gm);
+    void stepResult(C_GameManager& gm);
+    void stepPaying(C_GameManager* gm);
+    void recordRun();
     void onMenu(C_GameManager& gm);
     void onResult(C_GameManager& gm);
     bool chooseUpgrade(C_GameManager& gm);
@@ -96,7 +113,7 @@ private:
     const void* resultManager_ = nullptr;
     GameObject* gasHeld_ = nullptr;
     bool boostHeld_ = false;
-    int shopClicks_ = 0;
+    ShopStep shopStep_ = ShopStep::OpenGarage;
     static constexpr int kVideoUpgradesPerVisit = 6;
     static constexpr int kCoinUpgradesPerVisit = 8;
     int coinUpgradesThisVisit_ = 0;
