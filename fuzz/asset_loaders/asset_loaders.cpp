@@ -1,7 +1,8 @@
 // The game's data files as a designer or a damaged install may leave them. Each input is read
 // by every loader, as the project settings, a typed resource (configuration assets, materials,
-// animation controllers), a scene and a template, in a scratch data folder where the real
-// resources and templates are also found, so an input may name them.
+// animation controllers), a scene, a template, the ad unit and remote document settings and an
+// ad simulation file, in a scratch data folder where the real resources and templates are also
+// found, so an input may name them.
 //
 // Byte changes mostly break the JSON before a loader sees a value, so most changes are made to
 // the document instead: a value of another type (a number written as a string), out of range,
@@ -18,11 +19,14 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "ads/AdController.h"
+#include "ads/AdManager.h"
 #include "app/Runtime.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Project.h"
 #include "platform/data/SceneFile.h"
+#include "platform/services/AdSimConfig.h"
 
 namespace fs = std::filesystem;
 
@@ -191,6 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wf::Engine& engine = wf::Engine::get();
 
     (void)wf::ProjectSettings::load(wf::assets::root());
+    (void)AdController::UnitSettings::load(inputFile().string());
+    (void)AdManager::RemoteSettings::load(inputFile().string());
+    (void)wf::services::AdSimConfig::loadFile(inputFile().string());
 
     wf::assets::forget(kInputPath);
     (void)wf::assets::load(kInputPath);
