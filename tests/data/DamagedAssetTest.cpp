@@ -187,3 +187,43 @@ TEST(LocalFile, ReadsUpToTheCapOfItsKindAndRefusesTheRest) {
     EXPECT_EQ(zero.status, S::TooLarge);
     EXPECT_TRUE(zero.bytes.empty());
 }
+
+TEST_F(DamagedAsset, HierarchiesTooDeepOrBuiltFromThemselvesAreCut) {
+    auto write = [&](const std::string& rel, const std::string& text) {
+        auto p = dir.path() / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    };
+    // Far deeper than any stack takes one call per level.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += R"({"name": "L", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 100000; ++i) deep += "]}";
+    std::string file = write("scenes/Deep.json", R"({"objects": [)" + deep + "]}");
+    EXPECT_TRUE(scenefile::buildFromFile(file, h.engine().activeScene()));
+    EXPECT_TRUE(h.log().containsError("Deep.json: objects nested deeper than 64 levels"));
+    int levels = 0;
+    for (Transform* t = &GameObject::find("L")->transform(); t; ++levels)
+        t = t->childCount() ? t->child(0) : nullptr;
+    EXPECT_EQ(levels, 65);
+
+    struct Loop {
+        const char* first;
+        std::vector<std::pair<std::string, std::string>> files;  // template path, what it names
+    };
+    const Loop loops[] = {
+        {"Self", {{"Self", "Self"}}},
+        {"A", {{"A", "B"}, {"B", "A"}}},
+    };
+    for (const Loop& l : loops) {
+        SCOPED_TRACE(l.first);
+        h.log().clear();
+        for (auto& [path, names] : l.files)
+            write("templates/" + path + ".json",
+                  R"({"objects": [{"name": ")" + path + R"(", "template": ")" + names + R"("}]})");
+        GameObject* t = scenefile::templateObject(l.first);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(h.log().containsError(std::string(l.first) + " is built from itself"));
+    }
+}

@@ -91,6 +91,15 @@ bool toVec3(const Json& v, Vec3& out) {
 }
 
 std::string shortText(const Json& v) {
+    // Small flat lists and objects are written out; others by their size, since writing out a
+    // damaged one could take any time and stack.
+    if (v.is_structured()) {
+        bool flat = v.size() <= 8;
+        for (const Json& item : v) flat = flat && !item.is_structured();
+        if (!flat)
+            return (v.is_array() ? "a list of " : "an object of ") + std::to_string(v.size()) +
+                   (v.is_array() ? " items" : " keys");
+    }
     std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     for (char& c : s)

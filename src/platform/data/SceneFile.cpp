@@ -1,5 +1,6 @@
 #include "platform/data/SceneFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -38,7 +39,12 @@ public:
         pending_.push_back({field, accepts, std::move(ref), std::move(context)});
     }
 
-    GameObject* build(const json& o, Transform* parent) {
+    GameObject* build(const json& o, Transform* parent, int depth = 0) {
+        if (depth > kMaxDepth) {
+            log::error(source_ + ": objects nested deeper than " + std::to_string(kMaxDepth) +
+                       " levels are skipped");
+            return nullptr;
+        }
         if (!o.is_object()) {
             log::error(source_ + ": an object entry is not a JSON object");
             return nullptr;
@@ -87,7 +93,7 @@ public:
         }
         if (o.contains("children")) {
             if (o["children"].is_array()) {
-                for (const json& ch : o["children"]) build(ch, &t);
+                for (const json& ch : o["children"]) build(ch, &t, depth + 1);
             } else {
                 log::error(source_ + ": " + name + ": children must be an array");
             }
@@ -120,6 +126,10 @@ public:
     }
 
 private:
+    // Designers nest a few levels; a file nested thousands deep is damaged, and every walk of
+    // the hierarchy would pay for it.
+    static constexpr int kMaxDepth = 64;
+
     struct Pending {
         RefBase* field;
         bool (*accepts)(Object*);
@@ -185,6 +195,8 @@ private:
 struct TemplateCache {
     std::map<std::string, Ref<GameObject>> byPath;
     const Engine* engine = nullptr;
+    // Templates being built now: one that names itself, directly or through others, is cut.
+    std::vector<std::string> building;
 };
 TemplateCache& templates() {
     static TemplateCache c;
@@ -250,9 +262,18 @@ GameObject* templateObject(const std::string& path) {
         log::error("templates: refused template path '" + path + "'");
         return nullptr;
     }
+    if (std::find(c.building.begin(), c.building.end(), path) != c.building.end()) {
+        log::error("templates: " + path + " is built from itself; an empty object stands in");
+        return nullptr;
+    }
     auto file = (std::filesystem::path(assets::root()) / "templates" / (path + ".json")).string();
     auto text = readFile(file, "templates");
     if (!text) return nullptr;
+    c.building.push_back(path);
+    struct Done {
+        std::vector<std::string>& building;
+        ~Done() { building.pop_back(); }
+    } done{c.building};
     auto roots = buildFromText(*text, e.templateScene(), file);
     if (roots.empty()) return nullptr;
     c.byPath[path] = roots.front();
