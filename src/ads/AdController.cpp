@@ -1,6 +1,5 @@
 #include "ads/AdController.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "ads/AdBreakPopHandler.h"
@@ -9,8 +8,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/data/Json.h"
-#include "platform/data/LocalFile.h"
 #include "platform/services/AdServices.h"
 
 namespace wf {
@@ -612,166 +609,6 @@ void AdController::UnsubscribeNetwork2Events() {
     ev.bannerLeftApplication.unsubscribe(this);
 }
 
-// ---- banners ---------------------------------------------------------------------------------
-
-void AdController::RequestAdmobBanner() {
-    if (IsBannerAdRequested || IsAdmobBannerAdLoaded) return;
-    IsAdmobBannerAdLoaded = false;
-    if (BannerLoopRequestTest) {
-        CurrentBannerAdType_Request = AdType::Admob;
-        ++RequestBannerLoopCheckCount;
-        IsBannerAdRequested = false;
-        Request_NextPossible_BannerAd();
-        return;
-    }
-    if (!AdmobBannerView) CreateBannerView();
-    IsBannerAdRequested = true;
-    CurrentBannerAdType_Request = AdType::Admob;
-    ++RequestBannerLoopCheckCount;
-    net1::AdRequest request;
-    request.addKeyword(kRequestKeyword);
-    AdmobBannerView->loadAd(request);
-    LogEvent("Admob_BAN_Request");
-}
-
-void AdController::RequestIronsourceBannerAd() {
-    if (IsBannerAdRequested || IsIronsourceBannerAdLoaded) return;
-    IsIronsourceBannerAdLoaded = false;
-    if (BannerLoopRequestTest) {
-        CurrentBannerAdType_Request = AdType::IronSource;
-        ++RequestBannerLoopCheckCount;
-        IsBannerAdRequested = false;
-        Request_NextPossible_BannerAd();
-        return;
-    }
-    IsBannerAdRequested = true;
-    CurrentBannerAdType_Request = AdType::IronSource;
-    ++RequestBannerLoopCheckCount;
-    net2::Agent::loadBanner(net2::BannerSize::Smart, net2::BannerPosition::Bottom, true);
-    LogEvent("Ironsource_BAN_Request");
-}
-
-void AdController::Request_NextPossible_BannerAd() {
-    if (RequestBannerLoopCheckCount >= possibleBannerRequestTypeCount) return;
-    const int j = NextInOrder(Banner_Pref_Order, CurrentBannerAdType_Request);
-    if (j < 0) return;
-    if (Banner_Pref_Order[j] == AdType::IronSource)
-        RequestIronsourceBannerAd();
-    else if (Banner_Pref_Order[j] == AdType::Admob)
-        RequestAdmobBanner();
-}
-
-void AdController::CreateBannerView() {
-    if (AdmobBannerView) DestroyAdmobBannerAd();
-    AdmobBannerView = std::make_unique<net1::BannerView>(AdmobBannerID, net1::AdSize::Banner,
-                                                         net1::AdPosition::Bottom);
-    ListenToBanerAdEvents();
-}
-
-void AdController::ListenToBanerAdEvents() {
-    net1::BannerView& v = *AdmobBannerView;
-    v.onBannerAdLoaded.subscribe(this, [this] {
-        IsAdmobBannerAdLoaded = true;
-        wf::log::info("BBBBBBBB banner loaded: " +
-                      (AdmobBannerView ? AdmobBannerView->responseInfo() : std::string()));
-        LogEvent("Admob_BAN_Loaded");
-        if (AdManager::instance) AdManager::instance->CheckNShowBannerAd();
-    });
-    v.onBannerAdLoadFailed.subscribe(this, [this](net1::AdError e) {
-        wf::log::error("BBBBBBBB network 1 banner failed to load: " + e.toString());
-        LogEvent("Admob_BAN_Failed");
-        IsBannerAdRequested = false;
-        Request_NextPossible_BannerAd();
-    });
-    v.onAdPaid.subscribe(this, [](net1::AdValue a) {
-        wf::log::info("BBBBBBBB banner paid " + std::to_string(a.valueMicros) + " " +
-                      a.currencyCode);
-    });
-    v.onAdImpressionRecorded.subscribe(this, [] { wf::log::info("BBBBBBBB banner impression"); });
-    v.onAdClicked.subscribe(this, [] { wf::log::info("BBBBBBBB banner clicked"); });
-    v.onAdFullScreenContentOpened.subscribe(this, [] { wf::log::info("BBBBBBBB banner opened"); });
-    v.onAdFullScreenContentClosed.subscribe(this, [] { wf::log::info("BBBBBBBB banner closed"); });
-}
-
-bool AdController::IsBannerAdAvailable() const {
-    return IsAdmobBannerAdLoaded || IsIronsourceBannerAdLoaded;
-}
-
-void AdController::ShowAdmobBannerAd() {
-    if (IsShowingAdmobBannerAd || IsShowingIronsourceBannerAd) return;
-    if (!AdmobBannerView || !IsAdmobBannerAdLoaded) {
-        Show_NextPossible_BannerAd();
-        return;
-    }
-    LogEvent("Admob_BAN_Show");
-    AdmobBannerView->show();
-    IsShowingAdmobBannerAd = true;
-}
-
-void AdController::ShowIronsourceBannerAd() {
-    if (IsShowingAdmobBannerAd || IsShowingIronsourceBannerAd) return;
-    if (!IsIronsourceBannerAdLoaded) {
-        Show_NextPossible_BannerAd();
-        return;
-    }
-    LogEvent("Ironsource_BAN_Show");
-    net2::Agent::displayBanner();
-    IsShowingIronsourceBannerAd = true;
-}
-
-void AdController::Show_NextPossible_BannerAd() {
-    for (AdType t : Banner_Pref_Order) {
-        if (t == AdType::Admob && IsAdmobBannerAdLoaded && !IsShowingAdmobBannerAd &&
-            AdmobBannerView) {
-            AdmobBannerView->show();
-            IsShowingAdmobBannerAd = true;
-            return;
-        }
-        if (t == AdType::IronSource && IsIronsourceBannerAdLoaded && !IsShowingIronsourceBannerAd) {
-            net2::Agent::displayBanner();
-            IsShowingIronsourceBannerAd = true;
-            return;
-        }
-        IsBannerAdRequested = false;
-        IsShowingAdmobBannerAd = false;
-        IsShowingIronsourceBannerAd = false;
-    }
-}
-
-void AdController::HideAdmobBannerAd() {
-    if (AdmobBannerView && IsAdmobBannerAdLoaded) {
-        AdmobBannerView->hide();
-        IsShowingAdmobBannerAd = false;
-    }
-}
-
-void AdController::HideIronsourceBannerAd() {
-    if (IsIronsourceBannerAdLoaded || IsShowingIronsourceBannerAd) {
-        net2::Agent::hideBanner();
-        IsShowingIronsourceBannerAd = false;
-    }
-}
-
-void AdController::HideAllBannerAds() {
-    if (IsAdmobBannerAdLoaded || IsShowingAdmobBannerAd) HideAdmobBannerAd();
-    if (IsIronsourceBannerAdLoaded || IsShowingIronsourceBannerAd) HideIronsourceBannerAd();
-}
-
-void AdController::DestroyAdmobBannerAd() {
-    if (!AdmobBannerView) return;
-    IsAdmobBannerAdLoaded = false;
-    IsShowingAdmobBannerAd = false;
-    AdmobBannerView->destroy();
-    AdmobBannerView.reset();
-}
-
-void AdController::DestroyIronsourceBannerAd() {
-    if (!IsIronsourceBannerAdLoaded) return;
-    IsIronsourceBannerAdLoaded = false;
-    IsShowingIronsourceBannerAd = false;
-    net2::Agent::destroyBanner();
-}
-
 // ---- application state -----------------------------------------------------------------------
 
 void AdController::OnAppStateChanged(net1::AppState state) {
@@ -782,73 +619,6 @@ void AdController::OnAppStateChanged(net1::AppState state) {
 
 void AdController::OnApplicationPause(bool paused) {
     net2::Agent::onApplicationPause(paused);
-}
-
-// ---- unit settings ---------------------------------------------------------------------------
-
-std::string AdController::UnitSettings::defaultFile() {
-    std::string assets;
-    if (wf::Engine* e = wf::Engine::instance()) assets = e->config().assetsDir;
-    return (std::filesystem::path(assets) / "resources" / "Settings" / "AdUnits.json").string();
-}
-
-AdController::UnitSettings AdController::UnitSettings::load(const std::string& file) {
-    UnitSettings s;
-    wf::files::ReadResult r = wf::files::read(file, wf::files::kDataFile);
-    if (!r) {
-        wf::log::error("AdController: cannot read the ad unit settings: " + r.error +
-                       "; ad units are empty and their loads fail");
-        return s;
-    }
-    std::optional<wf::data::Json> doc = wf::data::Json::parse(r.bytes);
-    if (!doc || !doc->isObject()) {
-        wf::log::error("AdController: " + file + " is not a JSON object; ad units are empty");
-        return s;
-    }
-    using wf::data::Json;
-    auto text = [&](const Json& obj, const char* key, const std::string& where) {
-        const Json* v = obj.find(key);
-        if (!v || !v->isString()) {
-            wf::log::error("AdController: " + file + ": " + where + key +
-                           " is missing or not a text");
-            return std::string();
-        }
-        return v->text();
-    };
-    const Json empty = Json::object();
-    auto object = [&](const Json& obj, const char* key) -> const Json& {
-        const Json* v = obj.find(key);
-        if (!v || !v->isObject()) {
-            wf::log::error("AdController: " + file + ": \"" + key +
-                           "\" is missing or not an object");
-            return empty;
-        }
-        return *v;
-    };
-    const Json& n1 = object(*doc, "network1");
-    const Json& n2 = object(*doc, "network2");
-    s.appOpen = text(n1, "appOpen", "network1.");
-    s.interstitial = text(n1, "interstitial", "network1.");
-    s.rewarded = text(n1, "rewarded", "network1.");
-    s.banner = text(n1, "banner", "network1.");
-    const Json& test = object(n1, "test");
-    s.testAppOpen = text(test, "appOpen", "network1.test.");
-    s.testInterstitial = text(test, "interstitial", "network1.test.");
-    s.testRewarded = text(test, "rewarded", "network1.test.");
-    s.testBanner = text(test, "banner", "network1.test.");
-    if (const Json* ids = n1.find("testDeviceIds"); ids && ids->isArray()) {
-        for (const Json& id : ids->items())
-            if (id.isString())
-                s.testDeviceIds.push_back(id.text());
-            else
-                wf::log::error("AdController: " + file +
-                               ": a test device id is not a text; skipped");
-    } else {
-        wf::log::error("AdController: " + file +
-                       ": network1.testDeviceIds is missing or not a list");
-    }
-    s.network2Key = text(n2, "appKey", "network2.");
-    return s;
 }
 
 }  // namespace wf
