@@ -195,8 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wf::Engine& engine = wf::Engine::get();
 
     (void)wf::ProjectSettings::load(wf::assets::root());
-    (void)AdController::UnitSettings::load(inputFile().string());
-    (void)AdManager::RemoteSettings::load(inputFile().string());
+    (void)wf::AdController::UnitSettings::load(inputFile().string());
+    (void)wf::AdManager::RemoteSettings::load(inputFile().string());
     (void)wf::services::AdSimConfig::loadFile(inputFile().string());
 
     wf::assets::forget(kInputPath);
