@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/data/Json.h"
 
 using wf::data::Json;
@@ -27,4 +29,27 @@ TEST(Json, ReadsWhatItWritesWithSortedKeysAndExactNumbers) {
     // Members of something that is not an object are simply absent.
     EXPECT_EQ(back->find("ok")->find("zeta"), nullptr);
     EXPECT_TRUE(back->find("alpha")->find("x") == nullptr);
+}
+
+TEST(Json, DamagedNumbersAndNestingStayWithinBounds) {
+    // Whole numbers of numbers beyond the 64-bit range stop at its ends.
+    struct Row {
+        const char* text;
+        long long integer;
+    } rows[] = {
+        {"1e300", LLONG_MAX},
+        {"-1e300", LLONG_MIN},
+        {"18446744073709551615", LLONG_MAX},
+        {"-2.75", -2},
+    };
+    for (const Row& r : rows) {
+        std::optional<Json> v = Json::parse(r.text);
+        ASSERT_TRUE(v) << r.text;
+        EXPECT_EQ(v->integer(), r.integer) << r.text;
+    }
+    // A document nested far deeper than a settings file is refused, not walked.
+    std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_FALSE(Json::parse(deep).has_value());
+    std::string fine = std::string(50, '[') + std::string(50, ']');
+    EXPECT_TRUE(Json::parse(fine).has_value());
 }

@@ -112,9 +112,26 @@ const Json* Json::find(std::string_view key) const {
 }
 
 std::optional<Json> Json::parse(std::string_view text) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
+    // Values nest by recursion here (copying and destroying them too): a document nested
+    // deeper than any settings file would overflow the stack, so it is refused as not JSON.
+    constexpr int kMaxDepth = 256;
+    bool tooDeep = false;
+    nlohmann::json::parser_callback_t depthCheck = [&](int depth, nlohmann::json::parse_event_t,
+                                                       nlohmann::json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json j = nlohmann::json::parse(text, depthCheck, false);
+    if (j.is_discarded() || tooDeep) return std::nullopt;
     return JsonAccess::fromLib(j);
+}
+
+long long Json::integer() const {
+    if (type_ == Type::Integer) return integer_;
+    // Fractions truncate; beyond the range (or not a number) the nearest end stands.
+    if (!(number_ > -9.2e18)) return number_ > 0 ? LLONG_MAX : LLONG_MIN;
+    if (number_ > 9.2e18) return LLONG_MAX;
+    return static_cast<long long>(number_);
 }
 
 std::string Json::dump(int indent) const {

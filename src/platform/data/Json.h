@@ -70,7 +70,7 @@ public:
     const std::string& text() const { return text_; }
     bool boolean() const { return type_ == Type::Bool && integer_ != 0; }
     double number() const { return type_ == Type::Integer ? double(integer_) : number_; }
-    long long integer() const { return type_ == Type::Integer ? integer_ : (long long)number_; }
+    long long integer() const;
 
     // Compact with indent < 0, else one member per line indented by that many spaces.
     std::string dump(int indent = -1) const;
