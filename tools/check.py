@@ -137,7 +137,8 @@ def strip_code(text):
 def global_scope_faults(path):
     """Code outside every namespace wf... block (main() of the executable aside)."""
     platform = rel(path).startswith("src/platform/")
-    text = strip_code(open(path, encoding="utf-8").read())
+    with open(path, encoding="utf-8") as f:
+        text = strip_code(f.read())
     faults, depth, pending, line = [], 0, "", 1
     for ch in text:
         if ch == "\n":
