@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ads/AdController.h"
+#include "ads/AdPrefKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -102,8 +103,8 @@ void AdManager::start() {
     FinalLoadingPercentage = 0;
     if (Loading) Loading->setActive(true);
     LoadFirstScene();
-    SessionCount = wf::prefs::getInt("SessionCount", 0);
-    wf::prefs::setInt("SessionCount", SessionCount + 1);
+    SessionCount = wf::prefs::getInt(ads::AdPrefKeys::SessionCount, 0);
+    wf::prefs::setInt(ads::AdPrefKeys::SessionCount, SessionCount + 1);
 }
 
 void AdManager::update() {

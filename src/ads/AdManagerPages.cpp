@@ -4,6 +4,7 @@
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
 #include "ads/AdPageLinks.h"
+#include "ads/AdPrefKeys.h"
 #include "ads/XMLReader.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -107,7 +108,7 @@ bool AdManager::CheckAndDisplayRateNSharePopUp(int LvlNo) {
     if (!isWifi_OR_Data_Availble()) return false;
     Ad_Configs& cfg = Configs();
     if (contains(cfg.RatingPopInLevels, LvlNo) &&
-        wf::prefs::getString("IsRated", "false") == "false")
+        wf::prefs::getString(ads::AdPrefKeys::IsRated, "false") == "false")
         ShowRatePopUp();
     else if (contains(cfg.SharingPopInLevels, LvlNo))
         ShowSharePopUp();
@@ -121,7 +122,7 @@ void AdManager::CheckAndDisplayLCpopUp(int LvlNo) {
         AdPageLinks::GiftBox();
     else if (Ad_Configs::SwitchOn(cfg.WatchToUnlockPopDesign) &&
              contains(cfg.WatchToUnlockPopList_LC, LvlNo) &&
-             wf::prefs::getInt("UpgradeSingleItemWatch", 0) == 0)
+             wf::prefs::getInt(ads::AdPrefKeys::UpgradeSingleItemWatch, 0) == 0)
         AdPageLinks::WatchToUnlock();
 }
 
@@ -130,7 +131,7 @@ void AdManager::CheckAndDisplayLFpopUp(int LvlNo) {
     Ad_Configs& cfg = Configs();
     if (Ad_Configs::SwitchOn(cfg.WatchToUnlockPopDesign) &&
         contains(cfg.WatchToUnlockPopList_LF, LvlNo) &&
-        wf::prefs::getInt("UpgradeSingleItemWatch", 0) == 0)
+        wf::prefs::getInt(ads::AdPrefKeys::UpgradeSingleItemWatch, 0) == 0)
         AdPageLinks::WatchToUnlock();
 }
 

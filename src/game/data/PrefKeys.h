@@ -1,6 +1,6 @@
 // Every preference key the game keeps, and the upgrade rules that read them: one home, so a key
 // is never spelled two ways. The texts are the saved data's names; changing one loses what
-// players have saved under it.
+// players have saved under it. The ad layer keeps its own in ads/AdPrefKeys.h.
 //
 //   prefs::getInt(PrefKeys::EngineLevel, 0);
 //   prefs::getInt(PrefKeys::watch(3), 0);           // "Watch_3"

@@ -1,0 +1,17 @@
+// The preference keys of the ad layer and the popups around it, in one place. The texts are the
+// saved data's names; changing one loses what players have saved under it. The game's own keys
+// are in game/data/PrefKeys.h.
+#pragma once
+
+namespace wf::ads {
+
+struct AdPrefKeys {
+    // App starts so far (int).
+    static constexpr const char* SessionCount = "SessionCount";
+    // "false" until the player has rated the game (text).
+    static constexpr const char* IsRated = "IsRated";
+    // Non-zero once the watch-to-unlock reward has been taken (int).
+    static constexpr const char* UpgradeSingleItemWatch = "UpgradeSingleItemWatch";
+};
+
+}  // namespace wf::ads
