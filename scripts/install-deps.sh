@@ -9,7 +9,7 @@ PACKAGES=(
     libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
     libopenal-dev
     libsqlite3-dev
-    libcurl4-openssl-dev libpugixml-dev
+    libcurl4-openssl-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev
     nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev
     fonts-dejavu-core
     xvfb xauth libgl1-mesa-dri mesa-utils

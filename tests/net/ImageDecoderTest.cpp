@@ -83,8 +83,8 @@ TEST(ImageDecoderTest, RefusesOtherFormatsAndBrokenPictures) {
     }
 }
 
-// An empty data chunk ahead of the real one is legal PNG; it used to hand the decoder a null
-// buffer to copy into.
+// An empty data chunk ahead of the real one is legal PNG; it once made the decoder copy into a
+// null buffer.
 TEST(ImageDecoderTest, EmptyDataChunkIsSkipped) {
     std::string png = wf::test::makePng(4, 3);
     size_t idat = png.find("IDAT");
@@ -128,4 +128,26 @@ TEST(ImageDecoderTest, LargePicturesAreScaledDownToFitKeepingTheirShape) {
     EXPECT_NEAR(mid[1], 40, 2);
     EXPECT_NEAR(mid[2], 90, 2);
     EXPECT_NEAR(mid[3], 128, 2);
+
+    // JPEG pictures come out of the decoder already reduced where a power of two allows.
+    struct Jpeg {
+        int w, h, fit, outW, outH;
+    };
+    for (Jpeg c : {Jpeg{2048, 1024, 256, 256, 128}, Jpeg{1500, 1000, 1024, 1024, 683},
+                   Jpeg{640, 480, 1024, 640, 480}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ASSERT_TRUE(decode(wf::test::makeFlatJpeg(c.w, c.h, 30, 140, 220), img, error,
+                           ImageLimits{4096, 4096, c.fit, c.fit}))
+            << error;
+        EXPECT_EQ(img.width, c.outW);
+        EXPECT_EQ(img.height, c.outH);
+        EXPECT_EQ(img.sourceWidth, c.w);
+        EXPECT_EQ(img.sourceHeight, c.h);
+        ASSERT_EQ(img.pixels.size(), size_t(c.outW) * c.outH * 4);
+        const uint8_t* p = &img.pixels[(size_t(c.outH / 2) * c.outW + c.outW / 2) * 4];
+        EXPECT_NEAR(p[0], 30, 6);
+        EXPECT_NEAR(p[1], 140, 6);
+        EXPECT_NEAR(p[2], 220, 6);
+        EXPECT_EQ(p[3], 255);
+    }
 }

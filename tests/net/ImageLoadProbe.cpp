@@ -1,8 +1,7 @@
 // Measures what downloading large promotion pictures costs the frame loop: the longest frame
 // while they arrive and decode, and the process's peak memory. Not a test; run it by hand:
-//   build/tests/net/net_image_probe [count] [size] [chain]
-// "chain" fetches one picture after another, as the more-games chain does; otherwise all at
-// once.
+//   build/tests/net/net_image_probe [count] [size] [chain|all] [png|jpeg]
+// "chain" fetches one picture after another, as the more-games chain does; "all" all at once.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "BigPng.h"
 #include "Harness.h"
 #include "LoopbackServer.h"
+#include "TestImages.h"
 #include "platform/net/HttpClient.h"
 
 using namespace wf;
@@ -41,16 +41,18 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 10;
     const int size = argc > 2 ? std::atoi(argv[2]) : 4096;
     const bool chain = argc > 3 && std::string(argv[3]) == "chain";
+    const bool jpeg = argc > 4 && std::string(argv[4]) == "jpeg";
     test::Harness h;
     net::HttpClient http(h.engine());
     http.setInterfaceProbe([] { return true; });
     test::LoopbackServer srv;
     size_t wire = 0;
     for (int i = 0; i < count; ++i) {
-        std::string png =
-            test::makeBigFlatPng(size, size, static_cast<uint8_t>(20 * i), 90, 160, 255);
-        wire += png.size();
-        srv.serve("/mg" + std::to_string(i) + ".png", std::move(png), "image/png");
+        auto shade = static_cast<uint8_t>(20 * i);
+        std::string pic = jpeg ? test::makeFlatJpeg(size, size, shade, 90, 160)
+                               : test::makeBigFlatPng(size, size, shade, 90, 160, 255);
+        wire += pic.size();
+        srv.serve("/mg" + std::to_string(i) + ".png", std::move(pic), "image/png");
     }
     const double rssBefore = rssNowMb();
     double rssPeak = rssBefore;

@@ -1,66 +1,24 @@
 #include "platform/net/ImageDecoder.h"
 
+// jpeglib.h needs the standard types declared first.
+#include <jpeglib.h>
+#include <png.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/net/TextSafety.h"
-
-// Kept static so another module that also compiles stb_image cannot clash with us at link time.
-// Only the two formats the promotion servers send are compiled in.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_MAX_DIMENSIONS 65536
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace wf::net {
 namespace {
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-uint32_t bigEndian32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// The PNG decoder copies each data chunk into a buffer it has not made yet when the first one
-// is empty (a null memcpy). Empty data chunks carry nothing, so they are left out.
-bool dropEmptyPngDataChunks(const unsigned char* data, size_t size,
-                            std::vector<unsigned char>& out) {
-    bool found = false;
-    size_t at = sizeof kPngSignature;
-    while (at + 12 <= size) {
-        uint32_t length = bigEndian32(data + at);
-        if (length == 0 && std::equal(data + at + 4, data + at + 8, "IDAT")) {
-            found = true;
-            break;
-        }
-        if (length > size - at - 12) break;  // cut off: the decoder reports it
-        at += 12 + size_t{length};
-    }
-    if (!found) return false;
-    out.assign(data, data + sizeof kPngSignature);
-    at = sizeof kPngSignature;
-    while (at + 12 <= size) {
-        uint32_t length = bigEndian32(data + at);
-        size_t whole = length > size - at - 12 ? size - at : 12 + size_t{length};
-        if (!(length == 0 && std::equal(data + at + 4, data + at + 8, "IDAT")))
-            out.insert(out.end(), data + at, data + at + whole);
-        at += whole;
-    }
-    out.insert(out.end(), data + at, data + size);
-    return true;
-}
 
 // Area average: each kept pixel is the mean of the source pixels it covers, weighted by their
 // alpha so that transparent pixels do not bleed their colour into the edges. Reads every
@@ -98,32 +56,115 @@ void shrink(const uint8_t* src, int w, int h, uint8_t* dst, int ow, int oh) {
     }
 }
 
-// The JPEG decoder builds each Huffman table into room for 256 codes without checking the
-// counts it reads, so a table that declares more writes past that room. Every place the decoder
-// could take for a table definition is checked first, the way it reads one, wherever it lies.
-bool jpegHuffmanTablesFit(const unsigned char* data, size_t size) {
-    auto byteAt = [&](size_t k) -> unsigned { return k < size ? data[k] : 0; };  // 0 past the end
-    for (size_t i = 0; i + 1 < size; ++i) {
-        if (data[i] != 0xFF || data[i + 1] != 0xC4) continue;
-        size_t at = i + 2;
-        long left = static_cast<long>(byteAt(at) << 8 | byteAt(at + 1)) - 2;
-        at += 2;
-        while (left > 0 && at < size) {
-            unsigned q = byteAt(at++);
-            if ((q >> 4) > 1 || (q & 15) > 3) break;  // the decoder refuses it itself
-            unsigned codes = 0;
-            for (int k = 0; k < 16; ++k) codes += byteAt(at++);
-            if (codes > 256) return false;
-            at += codes;
-            left -= 17 + static_cast<long>(codes);
-        }
+struct Decoded {
+    int sourceWidth = 0, sourceHeight = 0;  // as sent
+    int width = 0, height = 0;              // as decoded
+    std::string error;
+};
+
+std::string tooLarge(int w, int h, const ImageLimits& limits) {
+    return "image " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the limit of " +
+           std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight);
+}
+
+bool fitsLimits(int w, int h, const ImageLimits& limits) {
+    return w > 0 && h > 0 && w <= limits.maxWidth && h <= limits.maxHeight;
+}
+
+// libpng's reader for whole pictures, which converts every PNG kind to 8-bit RGBA.
+bool decodePng(const unsigned char* data, size_t size, const ImageLimits& limits,
+               std::vector<uint8_t>& pixels, Decoded& d) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        d.error = std::string("cannot decode image: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    d.width = d.sourceWidth = static_cast<int>(std::min<png_uint_32>(image.width, INT_MAX));
+    d.height = d.sourceHeight = static_cast<int>(std::min<png_uint_32>(image.height, INT_MAX));
+    if (!fitsLimits(d.width, d.height, limits)) {
+        d.error = tooLarge(d.width, d.height, limits);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        d.error = std::string("cannot decode image: ") + image.message;
+        png_image_free(&image);
+        return false;
     }
     return true;
 }
 
-std::string reason(const char* prefix) {
-    const char* why = stbi_failure_reason();
-    return std::string(prefix) + (why ? why : "unknown error");
+// libjpeg reports errors by jumping back here; nothing with a destructor lives in between.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info) {
+    auto* e = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, e->message);
+    std::longjmp(e->back, 1);
+}
+
+void jpegQuiet(j_common_ptr, int) {}
+
+// The decoder scales by 1/2, 1/4 or 1/8 while it decodes, so a large picture never needs its
+// full size in memory: the smallest scale that still covers the kept size is taken.
+bool decodeJpeg(const unsigned char* data, size_t size, const ImageLimits& limits,
+                std::vector<uint8_t>& pixels, Decoded& d) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = jpegFail;
+    errors.mgr.emit_message = jpegQuiet;  // warnings about damaged data: decode what is there
+    errors.message[0] = 0;
+    if (setjmp(errors.back)) {
+        d.error = std::string("cannot decode image: ") + errors.message;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    d.sourceWidth = static_cast<int>(std::min<JDIMENSION>(info.image_width, INT_MAX));
+    d.sourceHeight = static_cast<int>(std::min<JDIMENSION>(info.image_height, INT_MAX));
+    if (!fitsLimits(d.sourceWidth, d.sourceHeight, limits)) {
+        d.error = tooLarge(d.sourceWidth, d.sourceHeight, limits);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        d.error = "cannot decode image: CMYK JPEG pictures are not supported";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    int fw = 0, fh = 0;
+    fittedSize(d.sourceWidth, d.sourceHeight, limits, fw, fh);
+    unsigned denom = 1;
+    while (denom < 8 && d.sourceWidth / static_cast<int>(denom * 2) >= fw &&
+           d.sourceHeight / static_cast<int>(denom * 2) >= fh)
+        denom *= 2;
+    info.scale_num = 1;
+    info.scale_denom = denom;
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    const size_t stride = size_t{info.output_width} * 4;
+    pixels.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    d.width = static_cast<int>(info.output_width);
+    d.height = static_cast<int>(info.output_height);
+    jpeg_destroy_decompress(&info);
+    return true;
 }
 
 }  // namespace
@@ -155,54 +196,34 @@ bool decodeImage(const unsigned char* data, size_t size, const ImageLimits& limi
         error = "empty image data";
         return false;
     }
-    if (size > static_cast<size_t>(INT_MAX)) {
-        error = "image data too large to decode";
-        return false;
-    }
     ImageFormat format = sniffImageFormat(data, size);
     if (format == ImageFormat::Unknown) {
         std::string head(reinterpret_cast<const char*>(data), std::min<size_t>(size, 8));
         error = "not a PNG or JPEG picture (starts with \"" + printableText(head) + "\")";
         return false;
     }
-    std::vector<unsigned char> cleaned;
-    if (format == ImageFormat::Png && dropEmptyPngDataChunks(data, size, cleaned)) {
-        data = cleaned.data();
-        size = cleaned.size();
-    }
-    if (format == ImageFormat::Jpeg && !jpegHuffmanTablesFit(data, size)) {
-        error = "cannot decode image: corrupt JPEG (a Huffman table declares more than 256 codes)";
+    std::vector<uint8_t> pixels;
+    Decoded d;
+    bool ok = format == ImageFormat::Png ? decodePng(data, size, limits, pixels, d)
+                                         : decodeJpeg(data, size, limits, pixels, d);
+    if (!ok) {
+        error = printableText(d.error);
         return false;
     }
-    int w = 0, h = 0, comp = 0;
-    int len = static_cast<int>(size);
-    if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
-        error = reason("cannot decode image: ");
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > limits.maxWidth || h > limits.maxHeight) {
-        error = "image " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the limit of " +
-                std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight);
-        return false;
-    }
-    unsigned char* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
-    if (!pixels) {
-        error = reason("cannot decode image: ");
-        return false;
-    }
-    int fw = w, fh = h;
-    fittedSize(w, h, limits, fw, fh);
-    out.sourceWidth = w;
-    out.sourceHeight = h;
-    if (fw == w && fh == h) {
-        out.pixels.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    // A JPEG may already have come out at a fraction of its size; the kept size is the one the
+    // picture as sent fits to.
+    int fw = 0, fh = 0;
+    fittedSize(d.sourceWidth, d.sourceHeight, limits, fw, fh);
+    if (fw == d.width && fh == d.height) {
+        out.pixels = std::move(pixels);
     } else {
         out.pixels.resize(static_cast<size_t>(fw) * static_cast<size_t>(fh) * 4);
-        shrink(pixels, w, h, out.pixels.data(), fw, fh);
+        shrink(pixels.data(), d.width, d.height, out.pixels.data(), fw, fh);
     }
-    stbi_image_free(pixels);
     out.width = fw;
     out.height = fh;
+    out.sourceWidth = d.sourceWidth;
+    out.sourceHeight = d.sourceHeight;
     return true;
 }
 

@@ -1,7 +1,9 @@
-// Decodes downloaded pictures into RGBA. Only PNG and JPEG are accepted, recognised by their
-// signature before any decoder runs, so a server cannot reach the parsers of other formats.
+// Decodes downloaded pictures into RGBA with libpng and libjpeg, both built for hostile input.
+// Only PNG and JPEG are accepted, recognised by their signature before any decoder runs, so a
+// server cannot reach the parsers of other formats.
 // A picture larger than maxWidth x maxHeight is refused before pixel memory is allocated; one
-// larger than fitWidth x fitHeight is scaled down to fit, keeping its shape.
+// larger than fitWidth x fitHeight is scaled down to fit, keeping its shape (a JPEG mostly
+// while it decodes, so its full size is never held in memory).
 //
 //   net::Image img;
 //   std::string why;
