@@ -53,3 +53,12 @@ TEST(Json, DamagedNumbersAndNestingStayWithinBounds) {
     std::string fine = std::string(50, '[') + std::string(50, ']');
     EXPECT_TRUE(Json::parse(fine).has_value());
 }
+
+// Text from the command line or a file can be ill-formed UTF-8; writing it must not throw.
+TEST(Json, IllFormedTextIsWrittenReplaced) {
+    Json doc = Json::object();
+    doc.set("url", std::string("http://a/\xff"));
+    std::string out;
+    ASSERT_NO_THROW(out = doc.dump());
+    EXPECT_EQ(out, "{\"url\":\"http://a/\xEF\xBF\xBD\"}");
+}
