@@ -3,8 +3,9 @@
 
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
-#include "ads/AdPageLinks.h"
 #include "ads/AdPrefKeys.h"
+#include "ads/PromoPort.h"
+#include "ads/RetentionPort.h"
 #include "ads/XMLReader.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -81,7 +82,7 @@ void AdManager::MenuBranch() {
             return;
         }
         IsForceHideBannerAd = true;
-        AdPageLinks::MenuAd();
+        Port<ads::PromoPort>::get().openMenuAd();
         IsMenuAdShown = true;
         return;
     }
@@ -91,16 +92,14 @@ void AdManager::MenuBranch() {
 
 void AdManager::CheckNDisplayReopenPopups() {
     Ad_Configs& cfg = Configs();
-    const double giftHours =
-        AdPageLinks::DailyGiftHours.exists() ? AdPageLinks::DailyGiftHours.call() : 0.0;
-    const double offlineHours =
-        AdPageLinks::OfflineEarningsHours.exists() ? AdPageLinks::OfflineEarningsHours.call() : 0.0;
-    if (Ad_Configs::SwitchOn(cfg.DailyGiftsPopDesign) && AdPageLinks::DailyGiftHours.exists() &&
-        giftHours >= 24.0) {
-        AdPageLinks::DailyGift();
-    } else if (Ad_Configs::SwitchOn(cfg.OfflineEarningsPopDesign) &&
-               AdPageLinks::OfflineEarningsHours.exists() && offlineHours >= 1.0) {
-        AdPageLinks::OfflineEarnings(offlineHours);
+    ads::RetentionPort& pages = Port<ads::RetentionPort>::get();
+    const std::optional<double> giftHours = pages.dailyGiftHours();
+    const std::optional<double> offlineHours = pages.offlineEarningsHours();
+    if (Ad_Configs::SwitchOn(cfg.DailyGiftsPopDesign) && giftHours && *giftHours >= 24.0) {
+        pages.openDailyGift();
+    } else if (Ad_Configs::SwitchOn(cfg.OfflineEarningsPopDesign) && offlineHours &&
+               *offlineHours >= 1.0) {
+        pages.openOfflineEarnings(*offlineHours);
     }
 }
 
@@ -119,11 +118,11 @@ void AdManager::CheckAndDisplayLCpopUp(int LvlNo) {
     if (!isWifi_OR_Data_Availble()) return;
     Ad_Configs& cfg = Configs();
     if (Ad_Configs::SwitchOn(cfg.GiftBoxPopDesign) && contains(cfg.GiftPopInLevels, LvlNo))
-        AdPageLinks::GiftBox();
+        Port<ads::RetentionPort>::get().openGiftBox();
     else if (Ad_Configs::SwitchOn(cfg.WatchToUnlockPopDesign) &&
              contains(cfg.WatchToUnlockPopList_LC, LvlNo) &&
              wf::prefs::getInt(ads::AdPrefKeys::UpgradeSingleItemWatch, 0) == 0)
-        AdPageLinks::WatchToUnlock();
+        Port<ads::RetentionPort>::get().openWatchToUnlock();
 }
 
 void AdManager::CheckAndDisplayLFpopUp(int LvlNo) {
@@ -132,14 +131,14 @@ void AdManager::CheckAndDisplayLFpopUp(int LvlNo) {
     if (Ad_Configs::SwitchOn(cfg.WatchToUnlockPopDesign) &&
         contains(cfg.WatchToUnlockPopList_LF, LvlNo) &&
         wf::prefs::getInt(ads::AdPrefKeys::UpgradeSingleItemWatch, 0) == 0)
-        AdPageLinks::WatchToUnlock();
+        Port<ads::RetentionPort>::get().openWatchToUnlock();
 }
 
 void AdManager::ShowRatePopUp() {
-    AdPageLinks::Rate();
+    Port<ads::RetentionPort>::get().openRate();
 }
 void AdManager::ShowSharePopUp() {
-    AdPageLinks::Share();
+    Port<ads::RetentionPort>::get().openShare();
 }
 
 }  // namespace wf

@@ -5,8 +5,8 @@
 #include "ads/AdBreakPopHandler.h"
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
-#include "ads/AdPageLinks.h"
 #include "ads/CoinPort.h"
+#include "ads/RetentionPort.h"
 #include "ads/ToastHandler.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -204,7 +204,7 @@ wf::Routine AdManager::AddCoinsWithDelay(float waitTime, int coins, RewardDescTy
 void AdManager::CoinReward(int coins, RewardDescType desc, RewardType type) {
     wf::prefs::Transaction reward;  // the coins and what the reward's handlers record
     if (coins > 0) wf::Port<wf::ads::CoinPort>::get().addCoins(coins);
-    AdPageLinks::CoinsRewarded(coins, desc, type);
+    Port<ads::RetentionPort>::get().coinsRewarded(coins, desc, type);
 }
 
 void AdManager::ShowToast(const std::string& msg) {

@@ -1,6 +1,7 @@
 #include "AdLayerFixture.h"
-#include "ads/AdPageLinks.h"
 #include "ads/FullScreenController.h"
+#include "ads/PromoPort.h"
+#include "ads/RetentionPort.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Host.h"
@@ -10,36 +11,35 @@ using namespace wf::test;
 
 namespace {
 
-struct PageOwner : Component {
-    WF_COMPONENT(PageOwner)
-};
-
-// Stand-ins for the retention and promotion pages: they publish their openers and count calls.
-struct Pages : AdLayer {
-    net::HttpClient http{h.engine()};
-    GameObject* owner = nullptr;
+// Stand-ins for the retention and promotion pages: they count the pages opened.
+struct ScriptedPages : ads::RetentionPort, ads::PromoPort {
     std::vector<std::string> opened;
     double giftHours = 0, offlineHours = 0;
+    void openMenuAd() override { opened.push_back("menuAd"); }
+    void openDailyGift() override { opened.push_back("dailyGift"); }
+    void openOfflineEarnings(double hours) override {
+        opened.push_back("offline " + std::to_string(int(hours)));
+    }
+    void openGiftBox() override { opened.push_back("giftBox"); }
+    void openWatchToUnlock() override { opened.push_back("watchToUnlock"); }
+    void openRate() override { opened.push_back("rate"); }
+    void openShare() override { opened.push_back("share"); }
+    std::optional<double> dailyGiftHours() override { return giftHours; }
+    std::optional<double> offlineEarningsHours() override { return offlineHours; }
+};
+
+struct Pages : AdLayer {
+    net::HttpClient http{h.engine()};
+    ScriptedPages pages;
+    std::vector<std::string>& opened = pages.opened;
+    double& giftHours = pages.giftHours;
+    double& offlineHours = pages.offlineHours;
+    Port<ads::RetentionPort>::Scoped retention{&pages};
+    Port<ads::PromoPort>::Scoped promo{&pages};
 
     Pages() {
         http.setInterfaceProbe([] { return true; });
-        owner = h.make("Pages");
-        Component* c = owner->addComponent<PageOwner>();
-        auto link = [&](AdPageLink<>& l, const char* name) {
-            l = {c, [this, name] { opened.push_back(name); }};
-        };
-        link(AdPageLinks::MenuAd, "menuAd");
-        link(AdPageLinks::DailyGift, "dailyGift");
-        link(AdPageLinks::GiftBox, "giftBox");
-        link(AdPageLinks::WatchToUnlock, "watchToUnlock");
-        link(AdPageLinks::Rate, "rate");
-        link(AdPageLinks::Share, "share");
-        AdPageLinks::OfflineEarnings = {
-            c, [this](double hours) { opened.push_back("offline " + std::to_string(int(hours))); }};
-        AdPageLinks::DailyGiftHours = {c, [this] { return giftHours; }};
-        AdPageLinks::OfflineEarningsHours = {c, [this] { return offlineHours; }};
     }
-    ~Pages() override { AdPageLinks::Clear(); }
 };
 
 }  // namespace
@@ -114,8 +114,8 @@ TEST_F(Pages, LevelPopupsFollowTheListsTheRatedFlagAndTheNetwork) {
     am->RunActions(AdManager::PageType::LCPage, 2, 0);
     am->RunActions(AdManager::PageType::LFPage, 4, 0);
     EXPECT_TRUE(opened.empty());
-    // A page that is gone is skipped.
-    GameObject::destroyImmediate(owner);
+    // Without the retention module the pages are skipped.
+    Port<ads::RetentionPort>::install(nullptr);
     http.setOffline(false);
     am->RunActions(AdManager::PageType::LCPage, 2, 0);
     EXPECT_TRUE(opened.empty());
