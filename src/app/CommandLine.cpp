@@ -131,7 +131,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 long long w = 0, h = 0;
                 if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
                     !parseInt(v.substr(x + 1), h) || w < 320 || h < 240 || w > 16384 || h > 16384) {
-                    r.error = "--window needs WIDTHxHEIGHT of at least 320x240, got '" + v + "'";
+                    r.error =
+                        "--window needs WIDTHxHEIGHT of at least 320x240 and at most 16384x16384, "
+                        "got '" +
+                        v + "'";
                 } else {
                     o.windowWidth = static_cast<int>(w);
                     o.windowHeight = static_cast<int>(h);
