@@ -16,6 +16,7 @@
 // peaks and GL state start clean.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,12 +63,21 @@ std::string loadAverage() {
     return one + " " + five;
 }
 
-double peakResidentMb() {
+double statusMb(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
     return 0;
+}
+double peakResidentMb() {
+    return statusMb("VmHWM:");
+}
+void printStage(const char* name) {
+    struct mallinfo2 mi = mallinfo2();
+    std::printf("  resident after %-26s %6.1f MB (peak %.1f MB) heap %.1f MB mmapped %.1f\n", name,
+                statusMb("VmRSS:"), peakResidentMb(), mi.uordblks / 1048576.0,
+                mi.hblkhd / 1048576.0);
 }
 
 // ---- children -------------------------------------------------------------------------------
@@ -94,6 +104,8 @@ int naiveMemory(const Args& a) {
             naive->frame(a.width, a.height);
         }
     }
+    std::printf("naive renderer alone at %dx%d: peak %.1f MB\n", a.width, a.height,
+                peakResidentMb());
     std::printf("@peak_mb %.1f\n", peakResidentMb());
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(w);
@@ -102,10 +114,12 @@ int naiveMemory(const Args& a) {
 }
 
 int levelMemory(const Args& a) {
-    auto run = bench::LevelRun::start({a.theme, a.width, a.height});
+    std::printf("level alone at %dx%d:\n", a.width, a.height);
+    auto run = bench::LevelRun::start({a.theme, a.width, a.height, printStage});
     if (!run) return 1;
     while (run->frame()) {
     }
+    printStage("the run");
     if (!run->failure().empty()) {
         std::fprintf(stderr, "bench_render: the run failed: %s\n", run->failure().c_str());
         return 1;
@@ -116,9 +130,11 @@ int levelMemory(const Args& a) {
 
 struct Series {
     std::vector<double> level, frame, naive;
-    std::vector<double> passGpu[wf::render::kPassCount], passCpu[wf::render::kPassCount];
+    std::vector<double> passGpu[wf::render::kPassCount], passCpu[wf::render::kPassCount],
+        passSync[wf::render::kPassCount];
+    std::vector<double> syncFrame;
     std::map<std::string, long> levelAllocs, naiveAllocs;
-    long drawCalls = 0, objects = 0, particles = 0, casters = 0;
+    long drawCalls = 0, objects = 0, particles = 0, casters = 0, vertices = 0, shadowVertices = 0;
     double gameSeconds = 0;
 };
 
@@ -158,7 +174,11 @@ int timing(const Args& a) {
         for (int i = 0; i < 30; ++i) naive->frame(a.width, a.height);  // warm: shaders, buffers
         if (bench::alloc::available()) bench::alloc::arm();
         double runStart = -1;
-        for (;;) {
+        for (int frame = 0;; ++frame) {
+            // Every fourth frame finishes each pass before the next starts, which tells what
+            // each pass costs on its own; those frames are left out of the frame times.
+            const bool profiled = frame % 4 == 3;
+            run->render().setSynchronousPassTiming(profiled);
             auto before = bench::alloc::snapshot();
             auto t0 = Clock::now();
             bool more = run->frame();
@@ -168,6 +188,15 @@ int timing(const Args& a) {
             if (!run->inRun()) continue;
             if (runStart < 0) runStart = run->gameTime();
             const wf::render::FrameStats& st = run->render().lastFrameStats();
+            if (profiled) {
+                double sum = 0;
+                for (int p = 0; p < wf::render::kPassCount; ++p) {
+                    s.passSync[p].push_back(std::max(0.0, st.passes[p].syncMs));
+                    sum += std::max(0.0, st.passes[p].syncMs);
+                }
+                s.syncFrame.push_back(sum);
+                continue;
+            }
             s.level.push_back(st.frameMs);
             s.frame.push_back(frameMs);
             for (int p = 0; p < wf::render::kPassCount; ++p) {
@@ -178,6 +207,8 @@ int timing(const Args& a) {
             s.objects += st.objectsDrawn;
             s.particles += st.particlesDrawn;
             s.casters += st.shadowCasters;
+            s.vertices += st.vertices;
+            s.shadowVertices += st.shadowVertices;
             addAllocs(s.levelAllocs, bench::alloc::difference(before, after));
 
             before = bench::alloc::snapshot();
@@ -201,9 +232,9 @@ int timing(const Args& a) {
                 n, a.theme, s.gameSeconds, a.runs, a.runs == 1 ? "" : "s");
     std::printf(
         "  per frame on average: %.0f draw calls, %.0f objects drawn, %.0f particles, "
-        "%.0f shadow casters\n",
+        "%.0f shadow casters; %.0f vertices, %.0f in the shadow map\n",
         double(s.drawCalls) / n, double(s.objects) / n, double(s.particles) / n,
-        double(s.casters) / n);
+        double(s.casters) / n, double(s.vertices) / n, double(s.shadowVertices) / n);
     std::printf("  %-28s %9s %9s\n", "ms", "median", "p90");
     auto row = [&](const char* name, const std::vector<double>& v) {
         std::printf("  %-28s %9.2f %9.2f\n", name, quantile(v, 0.5), quantile(v, 0.9));
@@ -211,16 +242,16 @@ int timing(const Args& a) {
     row("level, render work", s.level);
     row("level, whole game frame", s.frame);
     row("naive 600 cubes", s.naive);
-    std::printf("  per pass (median ms)           gpu       cpu\n");
+    std::printf("  per pass, median ms:   alone (finished)  timer query  main thread\n");
     for (int p = 0; p < wf::render::kPassCount; ++p) {
         auto pass = static_cast<wf::render::Pass>(p);
-        if (s.passGpu[p].empty())
-            std::printf("  %-28s %9s %9.2f\n", wf::render::passName(pass), "-",
-                        quantile(s.passCpu[p], 0.5));
-        else
-            std::printf("  %-28s %9.2f %9.2f\n", wf::render::passName(pass),
-                        quantile(s.passGpu[p], 0.5), quantile(s.passCpu[p], 0.5));
+        char gpu[16] = "-";
+        if (!s.passGpu[p].empty())
+            std::snprintf(gpu, sizeof gpu, "%.2f", quantile(s.passGpu[p], 0.5));
+        std::printf("  %-22s %16.2f %12s %12.2f\n", wf::render::passName(pass),
+                    quantile(s.passSync[p], 0.5), gpu, quantile(s.passCpu[p], 0.5));
     }
+    std::printf("  %-22s %16.2f\n", "sum of passes alone", quantile(s.syncFrame, 0.5));
     if (bench::alloc::available()) {
         printAllocs("level", s.levelAllocs, n);
         printAllocs("naive", s.naiveAllocs, n);

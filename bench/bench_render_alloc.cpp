@@ -24,9 +24,10 @@ constexpr int kMaxModules = 192;
 Module g_modules[kMaxModules];
 int g_moduleCount = 0;
 std::atomic<long> g_counts[kMaxModules + 1];  // the last one: unknown callers
+std::atomic<long> g_bytes[kMaxModules + 1];
 std::atomic<bool> g_armed{false};
 
-[[maybe_unused]] void charge(const void* caller) {
+[[maybe_unused]] void charge(const void* caller, size_t bytes) {
     if (!g_armed.load(std::memory_order_relaxed)) return;
     auto a = reinterpret_cast<uintptr_t>(caller);
     int slot = kMaxModules;
@@ -36,6 +37,7 @@ std::atomic<bool> g_armed{false};
             break;
         }
     g_counts[slot].fetch_add(1, std::memory_order_relaxed);
+    g_bytes[slot].fetch_add(static_cast<long>(bytes), std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -49,15 +51,15 @@ void __libc_free(void*);
 
 // noinline: the return address must be the caller's, not one of an inlined copy.
 __attribute__((noinline)) void* malloc(size_t n) {
-    charge(__builtin_return_address(0));
+    charge(__builtin_return_address(0), n);
     return __libc_malloc(n);
 }
 __attribute__((noinline)) void* calloc(size_t n, size_t s) {
-    charge(__builtin_return_address(0));
+    charge(__builtin_return_address(0), n * s);
     return __libc_calloc(n, s);
 }
 __attribute__((noinline)) void* realloc(void* p, size_t n) {
-    charge(__builtin_return_address(0));
+    charge(__builtin_return_address(0), n);
     return __libc_realloc(p, n);
 }
 void free(void* p) {
@@ -67,7 +69,7 @@ void free(void* p) {
 
 namespace {
 __attribute__((always_inline)) inline void* cxxAllocate(size_t n, const void* caller) {
-    charge(caller);
+    charge(caller, n);
     return __libc_malloc(n ? n : 1);
 }
 }  // namespace
@@ -145,17 +147,19 @@ std::vector<ModuleCount> snapshot() {
     // The snapshot's own allocations are not the frame's.
     const bool armed = g_armed.exchange(false);
     std::vector<ModuleCount> out;
-    auto add = [&](const char* name, long n) {
+    auto add = [&](const char* name, long n, long bytes) {
         for (auto& m : out)
             if (m.module == name) {
                 m.count += n;
+                m.bytes += bytes;
                 return;
             }
-        out.push_back({name, n});
+        out.push_back({name, n, bytes});
     };
-    add("ours", 0);
-    for (int i = 0; i < g_moduleCount; ++i) add(g_modules[i].name, g_counts[i].load());
-    add("unknown", g_counts[kMaxModules].load());
+    add("ours", 0, 0);
+    for (int i = 0; i < g_moduleCount; ++i)
+        add(g_modules[i].name, g_counts[i].load(), g_bytes[i].load());
+    add("unknown", g_counts[kMaxModules].load(), g_bytes[kMaxModules].load());
     g_armed = armed;
     return out;
 }
@@ -165,10 +169,13 @@ std::vector<ModuleCount> difference(const std::vector<ModuleCount>& a,
     const bool armed = g_armed.exchange(false);
     std::vector<ModuleCount> out;
     for (const auto& m : b) {
-        long before = 0;
+        long before = 0, beforeBytes = 0;
         for (const auto& o : a)
-            if (o.module == m.module) before = o.count;
-        out.push_back({m.module, m.count - before});
+            if (o.module == m.module) {
+                before = o.count;
+                beforeBytes = o.bytes;
+            }
+        out.push_back({m.module, m.count - before, m.bytes - beforeBytes});
     }
     std::stable_sort(out.begin() + 1, out.end(),
                      [](const ModuleCount& x, const ModuleCount& y) { return x.count > y.count; });

@@ -22,6 +22,7 @@ void disarm();
 struct ModuleCount {
     std::string module;  // "ours" for the executable
     long count = 0;
+    long bytes = 0;  // asked for (not what is still held)
 };
 // Counts so far, per module, the executable first.
 std::vector<ModuleCount> snapshot();

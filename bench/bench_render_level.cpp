@@ -106,6 +106,7 @@ std::unique_ptr<LevelRun> LevelRun::start(const LevelOptions& options) {
     wf::app::registerEverything();
     wf::scenes::setFileLoader(wf::scenefile::loadSceneByName);
     wf::prefs::open(m.dataDir);
+    if (options.stage) options.stage("engine and data");
 
     auto add = [&](std::unique_ptr<wf::EngineSystem> s) {
         m.engine->addSystem(s.get());
@@ -128,12 +129,14 @@ std::unique_ptr<LevelRun> LevelRun::start(const LevelOptions& options) {
         std::fprintf(stderr, "bench_render: no window (run under xvfb-run)\n");
         return nullptr;
     }
+    if (options.stage) options.stage("systems and window");
     wf::scenes::loadScene("Theme" + std::to_string(options.theme));
     m.engine->frame();
     if (!wf::C_GameManager::Instance()) {
         std::fprintf(stderr, "bench_render: Theme%d has no game manager\n", options.theme);
         return nullptr;
     }
+    if (options.stage) options.stage("scene loaded, first frame");
     m.enter(Step::Menu);
     return run;
 }

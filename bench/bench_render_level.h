@@ -18,6 +18,8 @@ struct LevelOptions {
     int theme = 1;
     int width = 1280;
     int height = 720;
+    // Called after each stage of the start (boot, window, scene) with its name.
+    void (*stage)(const char* name) = nullptr;
 };
 
 class LevelRun {

@@ -19,6 +19,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/detail/GlContext.h"
+#include "platform/render/detail/GlUtil.h"
 #include "platform/render/detail/ImGuiLayer.h"
 #include "platform/render/detail/Live.h"
 #include "platform/render/detail/SceneRenderer.h"
@@ -93,13 +94,16 @@ struct RenderSystem::Impl {
 
     detail::SceneRenderer scene;
     detail::ImGuiLayer imgui;
+    detail::GpuTimers timers;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fboW = 0, fboH = 0;
 
     FrameStats stats;
-    double simMs = 0;  // animators and particles of this frame
+    FrameStats lastStats;  // the previous frame's, complete (the debug overlay shows it)
+    double simMs = 0;      // animators and particles of this frame
     float frameMsAvg = 0;
     bool debugVisible = false;
+    bool syncPasses = false;
 
     std::string shotDir;
     double shotEvery = 0;
@@ -110,6 +114,21 @@ struct RenderSystem::Impl {
     std::thread writer;
     std::atomic<int> written{0};
 
+    // Runs `work` as the named pass: its main-thread time and, when `gpu`, a timer query.
+    template <typename F>
+    void pass(Pass p, bool gpu, F&& work) {
+        if (syncPasses && gpu) glFinish();
+        auto t0 = Clock::now();
+        if (gpu) timers.begin(p);
+        work();
+        if (gpu) timers.end();
+        stats.pass(p).cpuMs += msSince(t0);
+        if (syncPasses && gpu) {
+            glFinish();
+            stats.pass(p).syncMs = std::max(0.0, stats.pass(p).syncMs) + msSince(t0);
+        }
+    }
+    void drawScenePasses();
     bool openWindow();
     void closeWindow();
     void ensureFramebuffer(int w, int h);
@@ -175,6 +194,7 @@ bool RenderSystem::Impl::openWindow() {
     generation = detail::nextContextGeneration();
     detail::setLiveContext(generation);
     fullscreen = options.fullscreen;
+    timers.init();
     if (!scene.init(options)) {
         log::error("render: the scene shaders failed; running headless");
         scene.shutdown();
@@ -191,6 +211,7 @@ void RenderSystem::Impl::closeWindow() {
         SDL_GL_MakeCurrent(window, gl);
         detail::flushReleases();
         scene.shutdown();
+        timers.shutdown();
         if (fbo) glDeleteFramebuffers(1, &fbo);
         GLuint rbs[] = {colorRb, depthRb};
         glDeleteRenderbuffers(2, rbs);
@@ -232,7 +253,7 @@ bool RenderSystem::Impl::redrawOffscreen() {
     SDL_GL_MakeCurrent(window, gl);
     ensureFramebuffer(width, height);
     FrameStats scratch;
-    scene.draw(fbo, width, height, scratch);
+    scene.drawAll(fbo, width, height, scratch);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
     imgui.redraw();
@@ -299,6 +320,20 @@ void RenderSystem::Impl::screenshots() {
     std::string dir = shotDir.empty() ? std::string("screenshots") : shotDir;
     startWrite((std::filesystem::path(dir) / name).string(), std::move(px), w, h);
     shotNow = false;
+}
+
+void RenderSystem::Impl::drawScenePasses() {
+    // Straight into the window's back buffer: a copy through an offscreen buffer costs a
+    // full-screen blit per frame on software GL.
+    if (scene.begin(0, width, height, stats)) {
+        pass(Pass::Cull, false, [&] { scene.cull(); });
+        pass(Pass::Shadow, true, [&] { scene.shadowPass(); });
+        pass(Pass::Opaque, true, [&] { scene.opaquePass(); });
+        pass(Pass::Sky, true, [&] { scene.skyPass(); });
+        pass(Pass::Transparent, true, [&] { scene.transparentPass(); });
+        pass(Pass::Particles, true, [&] { scene.particlePass(); });
+    }
+    scene.end();
 }
 
 // ---- public -----------------------------------------------------------------------------------
@@ -409,6 +444,10 @@ int RenderSystem::screenshotsWritten() const {
     return impl_->written.load();
 }
 
+void RenderSystem::setSynchronousPassTiming(bool on) {
+    impl_->syncPasses = on && impl_->window;
+}
+
 void RenderSystem::setDebugOverlayVisible(bool v) {
     impl_->debugVisible = v;
 }
@@ -468,9 +507,8 @@ void RenderSystem::render() {
         m.width = std::max(1, m.width);
         m.height = std::max(1, m.height);
         detail::setScreenSize(m.width, m.height);
-        // Straight into the window's back buffer: a copy through an offscreen buffer costs a
-        // full-screen blit per frame on software GL.
-        m.scene.draw(0, m.width, m.height, m.stats);
+        m.timers.beginFrame();
+        m.drawScenePasses();
     }
 
     if (!m.window && !m.options.headlessOverlays) {
@@ -481,13 +519,18 @@ void RenderSystem::render() {
     auto tUi = Clock::now();
     m.imgui.newFrame(m.width, m.height, time::unscaledDeltaTime());
     m.imgui.drawOverlays(m.width, m.height);
-    if (m.debugVisible) m.imgui.drawDebug(m.stats, m.frameMsAvg);
+    if (m.debugVisible) m.imgui.drawDebug(m.lastStats, m.frameMsAvg);
     double uiCpu = msSince(tUi);
-    if (m.window) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, m.width, m.height);
-    }
-    m.imgui.render();
+    m.stats.pass(Pass::UI).cpuMs += uiCpu;
+    m.pass(Pass::UI, m.window != nullptr, [&] {
+        if (m.window) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, m.width, m.height);
+        }
+        m.imgui.render();
+    });
+    m.timers.endFrame();
+    for (int p = 0; p < kPassCount; ++p) m.stats.passes[p].gpuMs = m.timers.latest(Pass(p));
 
     m.screenshots();  // reads the back buffer before the swap
     if (m.window) {
@@ -497,6 +540,7 @@ void RenderSystem::render() {
     }
     m.stats.cpuMs += uiCpu + m.simMs;
     m.stats.frameMs = msSince(t0);
+    m.lastStats = m.stats;
     float dt = time::unscaledDeltaTime() * 1000.0f;
     m.frameMsAvg = m.frameMsAvg <= 0 ? dt : m.frameMsAvg * 0.95f + dt * 0.05f;
 }

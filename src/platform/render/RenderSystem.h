@@ -56,9 +56,10 @@ inline constexpr int kPassCount = 7;
 const char* passName(Pass pass);
 
 struct PassStats {
-    double cpuMs = 0;   // main-thread time of the pass (on software GL this includes the
-                        // driver's vertex work)
-    double gpuMs = -1;  // GL timer query of the pass, from a frame or two ago; -1 while unknown
+    double cpuMs = 0;    // main-thread time of the pass (on software GL this includes the
+                         // driver's vertex work)
+    double gpuMs = -1;   // GL timer query of the pass, from a frame or two ago; -1 while unknown
+    double syncMs = -1;  // with synchronous pass timing: the pass's wall time to completion
 };
 
 // Counts of the last drawn frame.
@@ -68,6 +69,8 @@ struct FrameStats {
     int objectsCulled = 0;
     int particlesDrawn = 0;
     int shadowCasters = 0;
+    int vertices = 0;     // vertices the scene's draws ran through the vertex shader
+    int shadowVertices = 0;
     bool shadowRefreshed = false;  // the shadow map was redrawn this frame
     double cpuMs = 0;              // CPU time of the frame's render work outside GL calls
     double frameMs = 0;            // whole render() including GL
@@ -109,6 +112,11 @@ public:
     bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // Screenshots written so far by the schedule or F12 (tests, logs).
     int screenshotsWritten() const;
+
+    // Profiling: finish the GL work before and after every pass, so each pass's wall time
+    // (PassStats::syncMs) is its whole cost. Slower frames; for measurements on GL drivers whose
+    // timer queries overlap (software rasterisers run all passes of a tile together).
+    void setSynchronousPassTiming(bool on);
 
     void setDebugOverlayVisible(bool visible);
     bool debugOverlayVisible() const;

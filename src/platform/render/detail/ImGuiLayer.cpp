@@ -192,7 +192,28 @@ void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
                     frameMs > 0 ? 1000.0f / frameMs : 0.0f, time::time(), time::timeScale());
         ImGui::Text("render: %d draw calls, %d objects drawn, %d culled, %d particles",
                     stats.drawCalls, stats.objectsDrawn, stats.objectsCulled, stats.particlesDrawn);
-        ImGui::Text("render CPU %.2f ms", stats.cpuMs);
+        ImGui::Text("render CPU %.2f ms, swap %.2f ms, shadow map %s", stats.cpuMs, stats.swapMs,
+                    stats.shadowRefreshed ? "redrawn" : "kept");
+        if (ImGui::BeginTable("passes", 3, ImGuiTableFlags_SizingFixedFit)) {
+            ImGui::TableSetupColumn("pass");
+            ImGui::TableSetupColumn("gpu ms");
+            ImGui::TableSetupColumn("cpu ms");
+            ImGui::TableHeadersRow();
+            for (int p = 0; p < kPassCount; ++p) {
+                const PassStats& ps = stats.passes[p];
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                ImGui::TextUnformatted(passName(static_cast<Pass>(p)));
+                ImGui::TableNextColumn();
+                if (ps.gpuMs >= 0)
+                    ImGui::Text("%.2f", ps.gpuMs);
+                else
+                    ImGui::TextUnformatted("-");
+                ImGui::TableNextColumn();
+                ImGui::Text("%.2f", ps.cpuMs);
+            }
+            ImGui::EndTable();
+        }
         const DebugStats& ds = debugStats();
         ImGui::Text("physics: %d steps, %.2f ms", ds.physicsSteps, ds.physicsMs);
         if (Engine* e = Engine::instance()) {

@@ -1,5 +1,11 @@
-// Internal: draws the 3D scene with OpenGL (GLES 3.0 subset): sky, shadow map of the first
-// shadowed directional light, instanced opaque batches, sorted transparent objects, particles.
+// Internal: draws the 3D scene with OpenGL (GLES 3.0 subset) as named passes.
+//
+// A frame is begin(), then cull() (builds the frame's lists: lights, shadow casters, opaque
+// and transparent items, merged streams, instance data, particles) and the drawing passes in
+// order: shadow (depth map of the first shadowed directional light), opaque, sky (after the
+// opaque objects so the depth test skips what they cover), transparent (back to front) and
+// particles. The render system calls them in that order and times each; drawAll() runs the
+// same sequence untimed (screenshots). Steady frames allocate nothing.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +13,11 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/detail/LitPrograms.h"
 
 namespace wf::render {
 class Camera;
+class Light;
 class Mesh;
 class Material;
 class MeshRenderer;
@@ -17,12 +25,27 @@ class MeshRenderer;
 
 namespace wf::render::detail {
 
+struct Plane {
+    float a, b, c, d;
+};
+
 class SceneRenderer {
 public:
     bool init(const RenderOptions& options);
     void shutdown();
-    // Draws into the bound framebuffer of w x h pixels. cpuMs gets the CPU-side work.
-    void draw(uint32_t framebuffer, int w, int h, FrameStats& stats);
+
+    // Binds the w x h framebuffer; false (after clearing it) when there is no camera, and then
+    // the passes draw nothing.
+    bool begin(uint32_t framebuffer, int w, int h, FrameStats& stats);
+    void cull();
+    void shadowPass();
+    void opaquePass();
+    void skyPass();
+    void transparentPass();
+    void particlePass();
+    void end();
+    // The whole sequence, untimed.
+    void drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats);
 
 private:
     struct Item {
@@ -30,24 +53,56 @@ private:
         const Mesh* mesh;
         const Material* material;
         float depth;
+        int key;  // lit program variant
     };
-
     struct Merged {
         const Material* material;
+        int key;
         uint32_t firstIndex, indexCount;
+    };
+    struct ParticleRange {
+        const void* system;
+        int first, count;
+    };
+
+    // What begin() and cull() found for this frame.
+    struct View {
+        const Camera* camera = nullptr;
+        uint32_t framebuffer = 0;
+        int width = 0, height = 0;
+        Mat4 viewProj;
+        Vec3 camPos, camRight, camUp, camFwd;
+        Plane planes[6];
+        const Light* lights[4] = {};
+        int lightCount = 0;
+        int shadowLight = -1;
+        Mat4 lightView;
+        Vec3 lightCenter;
+        float shadowRadius = 0;
+        Mat4 shadowMatrix;
     };
 
     bool uploadMesh(const Mesh& m);
+    void gatherLights();
+    void gatherItems();
+    void buildStreams();
+    void gatherParticles();
     void appendMerged(const Item& it, bool depthOnly);
     void writeInstance(const MeshRenderer& r, float* out) const;
     void bindInstances(size_t firstInstance);
-    void applyMaterial(const Material* m);
-    void drawSky(const Camera& cam);
-    void drawParticles(const Camera& cam, const Mat4& viewProj, FrameStats& stats);
+    int variantOf(const Material* m, bool shadowed) const;
+    void applyMaterial(const Material* m, int key);
+    void drawInstancedRun(const std::vector<Item>& list, size_t base, bool batch);
+    void setLitFrame();
     void ensureShadowMap(int size);
 
     RenderOptions options_;
-    uint32_t litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+    FrameStats* stats_ = nullptr;
+    View view_;
+    bool active_ = false;  // a camera is drawing this frame
+
+    LitPrograms lit_;
+    uint32_t depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
     uint32_t emptyVao_ = 0;
     uint32_t instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;  // bytes
@@ -56,7 +111,7 @@ private:
     uint32_t shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     uint32_t whiteTex_ = 0;
-    const Material* boundMaterial_ = nullptr;
+    const Material* boundMaterial_ = nullptr;  // whose GL state (texture, blend, culling) is set
     bool materialBound_ = false;
 
     // Per-frame scratch, kept between frames so steady frames allocate nothing.
@@ -69,20 +124,20 @@ private:
     size_t mergedVboCap_ = 0, mergedIboCap_ = 0, casterVboCap_ = 0, casterIboCap_ = 0;
     std::vector<float> instances_;
     std::vector<float> particles_;
+    std::vector<ParticleRange> particleRanges_;
     std::vector<float> vertexScratch_;
     std::vector<uint32_t> indexScratch_;
-    struct ParticleRange {
-        const void* system;
-        int first, count;
-    };
-    std::vector<ParticleRange> particleRanges_;
 
-    // Uniform locations of the lit program.
+    // Uniform locations, looked up once per program.
     struct {
-        int viewProj, shadowMatrix, tiling, color, emission, flags, specular, rim, tex, shadowMap,
-            shadowLight, ambient, cameraPos, lightCount, lightDir, lightColor, lightPos, fog,
-            fogColor;
-    } lit_{};
+        int viewProj;
+    } depth_{};
+    struct {
+        int right, up, forward, horizon, zenith;
+    } sky_{};
+    struct {
+        int viewProj, camRight, camUp, cameraPos, tint, hasTex;
+    } particle_{};
 };
 
 }  // namespace wf::render::detail

@@ -4,8 +4,13 @@
 
 namespace wf::render::detail::shaders {
 
-// Lighting is evaluated per vertex (exact for the flat faces of the game's low-poly art) and
-// only the shadow lookup and fog run per pixel: software GL spends its time in fragments.
+// The lit program comes in variants chosen per draw by #defines, because software GL runs
+// every branch of a shader for every pixel: TEXTURED samples the material's texture, SHADOWED
+// looks up the shadow map (objects outside it use the variant without), DOUBLE_SIDED lights back
+// faces too, UNLIT skips lighting. Lighting is evaluated per vertex (exact for the flat faces of
+// the game's low-poly art) and folded into as few interpolated values as possible; only the
+// shadow lookup, the texture and the fog run per pixel. Fog follows the view depth, which
+// interpolates exactly across the large ground triangles.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -21,123 +26,166 @@ layout(location = 10) in vec4 iN2;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec2 uTiling;
-uniform int uFlags;          // 1 texture, 2 unlit, 4 receive shadows, 8 double sided
+uniform vec4 uColor;
+uniform vec3 uEmission;
 uniform float uSpecular;
 uniform float uRim;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform vec3 uCameraForward;
 uniform int uLightCount;
 uniform int uShadowLight;    // index of the shadowed light, -1 none
 uniform vec4 uLightDir[4];   // xyz direction of travel, w = 1 for point lights
 uniform vec4 uLightColor[4]; // rgb colour x intensity, w = range
 uniform vec4 uLightPos[4];
-out vec3 vWorld;
-out vec4 vColor;
+out vec4 vBase;      // what shadows do not touch (alpha: the albedo's)
+out float vFogZ;     // view depth
+#ifndef UNLIT
+out vec3 vSun;       // what the shadowed light adds
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vShadowPos;
-out vec3 vLight;    // light that shadows do not touch
-out vec3 vShadowed; // light of the shadowed light (diffuse)
-out vec3 vSpec;     // highlights, dimmed by shadow too
-out vec3 vBackLight;
-out vec3 vBackShadowed;
+out vec3 vSpec;      // highlights are not textured
+#endif
+#ifdef SHADOWED
+out vec3 vShadowPos;
+#endif
+#ifdef DOUBLE_SIDED
+out vec3 vBackBase;
+out vec3 vBackSun;
+#endif
+
+// Light on a surface of normal n: `open` gets sky, rim and the unshadowed lights, `sun` the
+// shadowed light's diffuse, `spec` the highlights.
+void shade(vec3 n, vec3 w, vec3 v, out vec3 open, out vec3 sun, out vec3 spec) {
+    // Sky from above, a darker bounce from below; a rim of sky light on the silhouette.
+    open = uAmbient * (mix(0.55, 1.0, 0.5 + 0.5 * n.y) +
+                       pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim * 0.6);
+    sun = vec3(0.0);
+    spec = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l;
+        float att = 1.0;
+        if (uLightDir[i].w > 0.5) {
+            vec3 d = uLightPos[i].xyz - w;
+            float dist = length(d);
+            l = d / max(dist, 0.0001);
+            float f = clamp(1.0 - dist / max(uLightColor[i].w, 0.001), 0.0, 1.0);
+            att = f * f;
+        } else {
+            l = -uLightDir[i].xyz;
+        }
+        float ndl = max(dot(n, l), 0.0);
+        vec3 c = uLightColor[i].rgb * ndl * att;
+        if (i == uShadowLight) sun += c; else open += c;
+        spec += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * uSpecular *
+                att * step(0.0001, ndl);
+    }
+}
+
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
-    vWorld = w.xyz;
-    vColor = aColor;
-    vUv = aUv * uTiling;
-    vShadowPos = uShadowMatrix * vec4(w.xyz + n * 0.04, 1.0);
     gl_Position = uViewProj * w;
-    vLight = vec3(1.0);
-    vShadowed = vec3(0.0);
-    vSpec = vec3(0.0);
-    vBackLight = vec3(1.0);
-    vBackShadowed = vec3(0.0);
-    if ((uFlags & 2) != 0) return;
+    vFogZ = dot(w.xyz - uCameraPos, uCameraForward);
+    vec4 albedo = uColor * aColor;
+#ifdef TEXTURED
+    vUv = aUv * uTiling;
+#endif
+#ifdef UNLIT
+    vBase = vec4(albedo.rgb + uEmission, albedo.a);
+#else
+    vec3 n = normalize(mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal);
     vec3 v = normalize(uCameraPos - w.xyz);
-    for (int side = 0; side < 2; ++side) {
-        vec3 nn = side == 0 ? n : -n;
-        // Sky from above, a darker bounce from below; a rim of sky light on the silhouette.
-        vec3 light = uAmbient * mix(0.55, 1.0, 0.5 + 0.5 * nn.y);
-        light += uAmbient * (pow(1.0 - max(dot(nn, v), 0.0), 3.0) * uRim * 0.6);
-        vec3 shadowed = vec3(0.0);
-        vec3 spec = vec3(0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l;
-            float att = 1.0;
-            if (uLightDir[i].w > 0.5) {
-                vec3 d = uLightPos[i].xyz - w.xyz;
-                float dist = length(d);
-                l = d / max(dist, 0.0001);
-                float f = clamp(1.0 - dist / max(uLightColor[i].w, 0.001), 0.0, 1.0);
-                att = f * f;
-            } else {
-                l = -uLightDir[i].xyz;
-            }
-            float ndl = max(dot(nn, l), 0.0);
-            vec3 c = uLightColor[i].rgb * ndl * att;
-            if (i == uShadowLight) shadowed += c; else light += c;
-            vec3 h = normalize(l + v);
-            spec += uLightColor[i].rgb * pow(max(dot(nn, h), 0.0), 40.0) * uSpecular * att * step(0.0001, ndl);
-        }
-        if (side == 0) {
-            vLight = light;
-            vShadowed = shadowed;
-            vSpec = spec;
-        } else {
-            vBackLight = light;
-            vBackShadowed = shadowed;
-        }
-        if ((uFlags & 8) == 0) break;  // the back side only matters for double-sided materials
-    }
+#ifdef SHADOWED
+    vShadowPos = (uShadowMatrix * vec4(w.xyz + n * 0.04, 1.0)).xyz;
+#endif
+    vec3 open, sun, spec;
+    shade(n, w.xyz, v, open, sun, spec);
+#ifdef TEXTURED
+    vBase = vec4(albedo.rgb * open, albedo.a);
+    vSun = albedo.rgb * sun;
+    vSpec = spec;
+#else
+    vBase = vec4(albedo.rgb * open + uEmission, albedo.a);
+    vSun = albedo.rgb * sun + spec;
+#endif
+#ifdef DOUBLE_SIDED
+    vec3 backSpec;
+    shade(-n, w.xyz, v, open, sun, backSpec);
+    vBackBase = albedo.rgb * open;
+    vBackSun = albedo.rgb * sun;
+#ifndef TEXTURED
+    vBackBase += uEmission;
+#endif
+#endif
+#endif
 }
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec4 vColor;
+in vec4 vBase;
+in float vFogZ;
+#ifndef UNLIT
+in vec3 vSun;
+#endif
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vShadowPos;
-in vec3 vLight;
-in vec3 vShadowed;
 in vec3 vSpec;
-in vec3 vBackLight;
-in vec3 vBackShadowed;
-out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform int uFlags;
 uniform sampler2D uTex;
+uniform vec3 uEmission;
+#endif
+#ifdef SHADOWED
+in vec3 vShadowPos;
 uniform highp sampler2DShadow uShadowMap;
-uniform int uShadowLight;
-uniform vec3 uCameraPos;
-uniform vec4 uFog;           // start, end, enabled
+#endif
+#ifdef DOUBLE_SIDED
+in vec3 vBackBase;
+in vec3 vBackSun;
+#endif
+out vec4 fragColor;
+uniform vec3 uFog;           // start, 1 / (end - start), 1 when enabled
 uniform vec3 uFogColor;
 
 void main() {
-    vec4 albedo = uColor * vColor;
-    if ((uFlags & 1) != 0) albedo *= texture(uTex, vUv);
-    vec3 col;
-    if ((uFlags & 2) != 0) {
-        col = albedo.rgb + uEmission;
-    } else {
-        float shadow = 1.0;
-        if (uShadowLight >= 0 && (uFlags & 4) != 0) {
-            vec3 p = vShadowPos.xyz / vShadowPos.w;
-            // Linear filtering of the depth comparison gives a 2x2 soft edge in one lookup.
-            if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)
-                shadow = texture(uShadowMap, p);
-        }
-        bool back = (uFlags & 8) != 0 && !gl_FrontFacing;
-        vec3 light = back ? vBackLight + vBackShadowed * shadow : vLight + vShadowed * shadow;
-        col = albedo.rgb * light + (back ? vec3(0.0) : vSpec * shadow) + uEmission;
+    vec3 base = vBase.rgb;
+    float alpha = vBase.a;
+#ifdef UNLIT
+    vec3 col = base;
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    col *= t.rgb;
+    alpha *= t.a;
+#endif
+#else
+    vec3 sun = vSun;
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) {
+        base = vBackBase;
+        sun = vBackSun;
     }
-    if (uFog.z > 0.5) {
-        float f = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-        col = mix(col, uFogColor, f);
-    }
-    fragColor = vec4(col, albedo.a);
+#endif
+    // Linear filtering of the depth comparison gives a 2x2 soft edge in one lookup; the map's
+    // cleared border keeps everything outside it lit.
+#ifdef SHADOWED
+    float shadow = texture(uShadowMap, vShadowPos);
+#else
+    float shadow = 1.0;
+#endif
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    vec3 spec = vSpec;
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) spec = vec3(0.0);
+#endif
+    vec3 col = t.rgb * (base + sun * shadow) + spec * shadow + uEmission;
+    alpha *= t.a;
+#else
+    vec3 col = base + sun * shadow;
+#endif
+#endif
+    float f = clamp((vFogZ - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
+    fragColor = vec4(mix(col, uFogColor, f), alpha);
 }
 )";
 
@@ -153,9 +201,9 @@ void main() {
 }
 )";
 
+// Depth only: no colour buffer is attached.
 inline constexpr const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 // The view direction is linear in screen position, so it is computed per vertex and only
