@@ -69,7 +69,7 @@ struct FrameStats {
     int objectsCulled = 0;
     int particlesDrawn = 0;
     int shadowCasters = 0;
-    int vertices = 0;     // vertices the scene's draws ran through the vertex shader
+    int vertices = 0;  // vertices the scene's draws ran through the vertex shader
     int shadowVertices = 0;
     bool shadowRefreshed = false;  // the shadow map was redrawn this frame
     double cpuMs = 0;              // CPU time of the frame's render work outside GL calls
