@@ -13,6 +13,8 @@
 namespace wf::services::crash {
 
 // Installs the handlers for this data directory (again: moves the reports to the new one).
+// Reports left by an earlier run are told once: an error line with the report's path and a
+// non-fatal entry of type "EarlierCrash"; the report is kept, renamed crash-<...>.seen.txt.
 // False, with an error line, when the crash directory cannot be made.
 bool install(const std::string& dataDir);
 // Restores the previous handlers.
