@@ -17,6 +17,25 @@ using namespace wf;
 namespace flowtest {
 
 namespace {
+GameObject* obj(const std::string& name, GameObject* parent = nullptr, bool active = true) {
+    GameObject* o = GameObject::create(name, parent ? &parent->transform() : nullptr);
+    o->setActive(active);
+    return o;
+}
+ui::Text* text(const std::string& name, GameObject* parent) {
+    return obj(name, parent)->addComponent<ui::Text>();
+}
+ui::Button* button(const std::string& name, GameObject* parent) {
+    GameObject* o = obj(name, parent);
+    o->addComponent<ui::Image>();
+    return o->addComponent<ui::Button>();
+}
+GameObject* panel(const std::string& name, GameObject* parent) {
+    GameObject* o = obj(name, parent, false);
+    o->addComponent<render::Animator>();
+    return o;
+}
+
 const char* pageName(flow::PageType p) {
     switch (p) {
         case flow::PageType::Menu:
@@ -142,33 +161,23 @@ void FlowTest::crashAt(float metres, int crashScore) {
     c.speed = 0;
 }
 
+// The level's objects in the order a scene file lists them: the session manager, its panels,
+// its labels and buttons, then the world.
 bool FlowTest::buildLevel(Scene&) {
     level = Level{};
-    auto obj = [](const std::string& name, GameObject* parent = nullptr, bool active = true) {
-        GameObject* o = GameObject::create(name, parent ? &parent->transform() : nullptr);
-        o->setActive(active);
-        return o;
-    };
-    auto text = [&](const std::string& name, GameObject* parent) {
-        return obj(name, parent)->addComponent<ui::Text>();
-    };
-    auto button = [&](const std::string& name, GameObject* parent) {
-        GameObject* o = obj(name, parent);
-        o->addComponent<ui::Image>();
-        return o->addComponent<ui::Button>();
-    };
-    auto panel = [&](const std::string& name, GameObject* parent) {
-        GameObject* o = obj(name, parent, false);
-        o->addComponent<render::Animator>();
-        return o;
-    };
-
     GameObject* canvas = obj("Canvas");
     canvas->addComponent<ui::Canvas>();
     GameObject* managerObj = obj("GameManager");
-    auto* g = managerObj->addComponent<C_GameManager>();
-    level.gm = g;
+    level.gm = managerObj->addComponent<C_GameManager>();
+    buildMenus(*level.gm, canvas);
+    buildLabels(*level.gm, canvas);
+    buildWorld(*level.gm, canvas);
+    return true;
+}
 
+// Main menu, garage with its vehicle cards, themes, settings and the loading page.
+void FlowTest::buildMenus(C_GameManager& gm, GameObject* canvas) {
+    C_GameManager* g = &gm;
     level.mainMenu = panel("MainMenu", canvas);
     level.garage = panel("Garage", canvas);
     level.themes = panel("Themes", canvas);
@@ -208,7 +217,11 @@ bool FlowTest::buildLevel(Scene&) {
     level.loading->_ProgressBarSlider = obj("Bar", loadingObj)->addComponent<ui::Image>();
     level.loading->_Loadingnumbertext = text("Percent", loadingObj);
     g->_loadingpage = level.loading;
+}
 
+// The HUD, garage and result-screen labels and buttons.
+void FlowTest::buildLabels(C_GameManager& gm, GameObject* canvas) {
+    C_GameManager* g = &gm;
     GameObject* hud = level.gameMenu;
     g->cashText = {text("Cash", canvas)};
     g->speedText = {text("Speed", hud)};
@@ -257,7 +270,12 @@ bool FlowTest::buildLevel(Scene&) {
     g->Paperblast = obj("Paperblast", nullptr, false);
     g->Paperblast2 = obj("Paperblast2", nullptr, false);
     g->WatchVideoCount = watchVideoCount;
+}
 
+// The result screen's pin, the effects, spawn and finish, the camera, the video relay and the
+// controls.
+void FlowTest::buildWorld(C_GameManager& gm, GameObject* canvas) {
+    C_GameManager* g = &gm;
     GameObject* pin = obj("Pin", level.finishMenu);
     level.pin = pin->addComponent<render::Animator>();
     g->Pinanimator = level.pin;
@@ -290,7 +308,6 @@ bool FlowTest::buildLevel(Scene&) {
     level.hint = obj("Hint", gasObj, false);
     level.gas->HintObj = level.hint;
     im->gas = level.gas;
-    return true;
 }
 
 }  // namespace flowtest

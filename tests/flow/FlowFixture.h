@@ -103,6 +103,9 @@ protected:
 
 private:
     bool buildLevel(wf::Scene& scene);
+    void buildMenus(wf::C_GameManager& gm, wf::GameObject* canvas);
+    void buildLabels(wf::C_GameManager& gm, wf::GameObject* canvas);
+    void buildWorld(wf::C_GameManager& gm, wf::GameObject* canvas);
 };
 
 }  // namespace flowtest
