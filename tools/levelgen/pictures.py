@@ -150,6 +150,10 @@ def icon_steering():
     return _icon(union(rim, intersect(spokes, circle(48, 48, 38)), hub))
 
 
+def icon_disc():
+    return _icon(circle(48, 48, 46))
+
+
 def icon_coin():
     c = Canvas(96, 96)
     c.paint(circle(48, 48, 44), hexc("#B9770E"))
@@ -180,7 +184,7 @@ ICONS = {
     "mountains": icon_mountains, "video": icon_video, "speaker_on": lambda: icon_speaker(True),
     "speaker_off": lambda: icon_speaker(False), "shield": icon_shield, "star": icon_star,
     "bolt": icon_bolt, "flame": icon_flame, "retry": icon_retry, "gift": icon_gift,
-    "tap": icon_tap, "pedal": icon_pedal, "car": icon_car, "steering": icon_steering, "coin": icon_coin, "flag": icon_flag,
+    "tap": icon_tap, "pedal": icon_pedal, "car": icon_car, "steering": icon_steering, "disc": icon_disc, "coin": icon_coin, "flag": icon_flag,
 }
 
 

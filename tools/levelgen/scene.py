@@ -489,8 +489,11 @@ class Level:
 
         # The steering wheel, shown once a plane enters the steering zone; it turns with the
         # bank.
-        wheel = node(p, "Steering", "bottom", (0, 40), (240, 240), active=False)
-        image(wheel, WHITE, ICON + "steering", preserve=True)
+        # A dark disc behind it keeps it readable on snow.
+        wheel = node(p, "Steering", "bottom", (0, 160), (240, 240), pivot=(0.5, 0.5),
+                     active=False)  # turns about its centre
+        image(wheel, "#00000070", ICON + "disc", preserve=True)
+        icon(wheel, "Wheel", "steering", 220)
 
         # Flip and drag pop-ups.
         for key, title, field, tfield, y in (("Flip", "FLIP!", "Flipbonusobj",
