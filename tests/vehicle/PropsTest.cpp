@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "VehicleFixture.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
@@ -379,6 +380,33 @@ TEST_F(Props, SceneryTurnsAboutItsOwnZ) {
         EXPECT_LT(angleBetween(o->transform().rotation(), expected), 0.1f);
         GameObject::destroyImmediate(o);
     }
+}
+
+// ---- steady state --------------------------------------------------------------------------
+
+TEST_F(Propellers, MoversAllocateNothingFrameToFrame) {
+    GameObject* traffic = GameObject::create("Traffic");
+    auto* loop = traffic->addComponent<Movecar>();
+    loop->Currentdirection = Movecar::Direction::Right;
+    loop->Limitvalue = 10.0f;
+    loop->Speed = 30.0f;
+    auto* fan = GameObject::create("Fan")->addComponent<Rotateobject>();
+    auto* trun = car->gameObject().addComponent<VehicleTrun>();
+    GameObject* wheelObj = GameObject::create("Steering");
+    gm->Steering = wheelObj->addComponent<ui::Image>();
+    car->boostTime = 3.0f;
+    gas->pressing = true;
+    input_.script().setAxis("Horizontal", 0.5f);
+    h.seconds(0.5);  // started, caches found
+
+    wf::test::AllocationScope allocations;
+    for (int i = 0; i < 120; ++i) {
+        wings->update();
+        trun->update();
+        fan->update();
+        loop->lateUpdate();
+    }
+    EXPECT_EQ(allocations.count(), 0);
 }
 
 }  // namespace
