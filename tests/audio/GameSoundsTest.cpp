@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -158,11 +158,16 @@ TEST(GameSounds, WonRisesAndFailedFalls) {
     EXPECT_LT(all().at("level_failed")->length(), 2.5f);
 }
 
+// The start-up cost of the whole set, read as this thread's CPU time so that a loaded machine
+// (a parallel test run, a sanitizer build on two cores) does not fail it.
 TEST(GameSounds, SynthesisIsQuick) {
-    auto start = std::chrono::steady_clock::now();
+    auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
     for (const auto& n : presentation::gameSoundNames())
         ASSERT_TRUE(presentation::synthesizeGameSound(n));
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 0.5);
+    EXPECT_LT(cpuSeconds() - start, 0.5);
 }
