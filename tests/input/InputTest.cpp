@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Harness.h"
@@ -207,4 +208,46 @@ TEST(InputNoSystem, QueriesReadNothingAndEventsAreDropped) {
     h.frames(1);
     EXPECT_FALSE(keyHeld(Key::Space));
     h.engine().removeSystem(&input);
+}
+
+TEST_F(InputTest, OneBackPressGoesToTheNewestHandlerThatTakesIt) {
+    std::vector<std::string> heard;
+    int menu = 0, run = 0, popup = 0;
+    bool popupOpen = true;
+    onBack(&menu, [&] {
+        heard.push_back("menu");
+        return true;
+    });
+    onBack(&run, [&] {
+        heard.push_back("run");
+        return true;
+    });
+    // The popup takes the press while open and closes itself from inside its handler.
+    onBack(&popup, [&] {
+        heard.push_back("popup");
+        if (!popupOpen) return false;
+        popupOpen = false;
+        removeBackHandler(&popup);
+        return true;
+    });
+    script().pressKey(Key::Escape);
+    h.frames(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"popup"})) << "the press is seen in its own frame";
+    h.frames(1);
+    EXPECT_EQ(heard.size(), 1u) << "a held key is one press";
+
+    script().pressKey(Key::Escape);
+    h.frames(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"popup", "run"}));
+
+    // Re-subscribing moves a handler to the front; a removed one hears nothing.
+    onBack(&menu, [&] {
+        heard.push_back("menu again");
+        return false;
+    });
+    removeBackHandler(&run);
+    EXPECT_FALSE(dispatchBack()) << "nobody took it";
+    EXPECT_EQ(heard.back(), "menu again");
+    removeBackHandler(&menu);
+    EXPECT_FALSE(dispatchBack());
 }

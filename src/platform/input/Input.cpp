@@ -23,6 +23,15 @@ int axisIndex(std::string_view name) {
     return -1;
 }
 
+struct BackEntry {
+    const void* owner;
+    BackHandler handler;
+};
+std::vector<BackEntry>& backHandlers() {
+    static std::vector<BackEntry> list;
+    return list;
+}
+
 bool validKey(Key k) {
     int i = static_cast<int>(k);
     return i > 0 && i < kKeyCount;
@@ -56,6 +65,29 @@ bool keyReleased(Key k) {
 }
 bool backPressed() {
     return keyPressed(Key::Escape);
+}
+
+void onBack(const void* owner, BackHandler handler) {
+    removeBackHandler(owner);
+    if (handler) backHandlers().push_back({owner, std::move(handler)});
+}
+
+void removeBackHandler(const void* owner) {
+    auto& list = backHandlers();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->owner == owner) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+bool dispatchBack() {
+    // A copy: a handler may add or remove handlers (open or close a popup) while it runs.
+    std::vector<BackEntry> snapshot = backHandlers();
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+        if (it->handler()) return true;
+    return false;
 }
 
 float axis(std::string_view name) {
@@ -240,6 +272,7 @@ void InputSystem::frameBegin() {
             script_.pendingRelease_.keys[i] = false;
         }
     }
+    if (frame_.keyPressed[static_cast<int>(Key::Escape)]) dispatchBack();
 }
 
 }  // namespace wf::input

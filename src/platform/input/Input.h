@@ -12,6 +12,7 @@
 // Without an input system every query reads as "nothing held".
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/core/Engine.h"
@@ -31,8 +32,21 @@ Vec2 pointerPosition();  // last known position, also while not held (mouse hove
 bool keyHeld(Key k);
 bool keyPressed(Key k);   // went down this frame
 bool keyReleased(Key k);  // went up this frame
-// The back key (Escape; the phone's back key) went down this frame.
+// The back key (Escape; the phone's back key; the gamepad's B) went down this frame.
 bool backPressed();
+
+// ---- the back action ----------------------------------------------------------------------------
+// One press of the back key goes to one handler: the newest first (a popup opened over a run
+// closes before the run pauses), down the list until one returns true. It runs while the frame's
+// input is latched, so what it opens or closes is in place for the rest of the frame.
+//
+//   input::onBack(this, [this] { if (!open) return false; close(); return true; });
+//   input::removeBackHandler(this);  // in onDisable / the destructor
+using BackHandler = std::function<bool()>;
+void onBack(const void* owner, BackHandler handler);
+void removeBackHandler(const void* owner);
+// Asks the handlers as a press of the back key does; true when one took it.
+bool dispatchBack();
 
 // "Horizontal" (Left/A negative, Right/D positive) and "Vertical" (Down/S negative, Up/W
 // positive), -1..1. axis() moves toward the keys' value at 3 units/s and falls back to 0 at
