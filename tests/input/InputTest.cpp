@@ -251,3 +251,102 @@ TEST_F(InputTest, OneBackPressGoesToTheNewestHandlerThatTakesIt) {
     removeBackHandler(&menu);
     EXPECT_FALSE(dispatchBack());
 }
+
+TEST_F(InputTest, GasConfirmAndFocusReadTheKeyboardAndThePadAlike) {
+    struct Case {
+        Key key;
+        bool gas, confirm;
+        int focusX, focusY;
+        bool back;
+    };
+    const Case cases[] = {
+        {Key::Space, true, true, 0, 0, false},
+        {Key::Up, true, false, 0, 1, false},
+        {Key::W, true, false, 0, 0, false},
+        {Key::PadA, true, true, 0, 0, false},
+        {Key::PadRightTrigger, true, false, 0, 0, false},
+        {Key::Return, false, true, 0, 0, false},
+        {Key::PadRight, false, false, 1, 0, false},
+        {Key::Left, false, false, -1, 0, false},
+        {Key::PadDown, false, false, 0, -1, false},
+        {Key::PadB, false, false, 0, 0, true},
+        {Key::Escape, false, false, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        script().keyDown(c.key);
+        h.frames(1);
+        EXPECT_EQ(gasHeld(), c.gas);
+        EXPECT_EQ(gasPressed(), c.gas);
+        EXPECT_EQ(confirmPressed(), c.confirm);
+        EXPECT_EQ(focusStepX(), c.focusX);
+        EXPECT_EQ(focusStepY(), c.focusY);
+        EXPECT_EQ(backPressed(), c.back);
+        EXPECT_TRUE(anyKeyPressed());
+        h.frames(1);
+        EXPECT_EQ(gasHeld(), c.gas) << "held while down";
+        EXPECT_FALSE(gasPressed() || confirmPressed() || focusStepX() || focusStepY());
+        script().keyUp(c.key);
+        h.frames(1);
+        EXPECT_FALSE(gasHeld());
+    }
+}
+
+TEST_F(InputTest, TheStickSteersBeyondItsDeadZoneAndTheKeysWin) {
+    script().setStick({0.1f, -0.15f});
+    h.frames(1);
+    EXPECT_EQ(axisRaw("Horizontal"), 0.0f) << "a pad at rest";
+    script().setStick({-0.8f, 0.6f});
+    h.frames(1);
+    EXPECT_FLOAT_EQ(axisRaw("Horizontal"), -0.8f);
+    EXPECT_FLOAT_EQ(axisRaw("Vertical"), 0.6f);
+    script().keyDown(Key::D);
+    h.frames(1);
+    EXPECT_EQ(axisRaw("Horizontal"), 1.0f);
+    script().keyUp(Key::D);
+    script().setStick({});
+    h.frames(1);
+    EXPECT_EQ(axisRaw("Horizontal"), 0.0f);
+}
+
+TEST_F(InputTest, TheWindowIsPumpedBeforeTheFrameLatches) {
+    // A key that reaches the window just before the frame drives that same frame.
+    int owner = 0;
+    bool deliver = false;
+    setEventPump(&owner, [&] {
+        if (deliver) sdl::handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+        deliver = false;
+    });
+    deliver = true;
+    h.frames(1);
+    EXPECT_TRUE(gasPressed());
+    removeEventPump(&owner);
+    deliver = true;
+    h.frames(1);
+    EXPECT_FALSE(gasPressed()) << "a removed pump is not run";
+    sdl::handleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE));
+}
+
+TEST_F(InputTest, PadButtonsAndHotPlugArriveThroughTheWindowEvents) {
+    SDL_Event b{};
+    b.type = SDL_CONTROLLERBUTTONDOWN;
+    b.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    sdl::handleEvent(b);
+    SDL_Event t{};
+    t.type = SDL_CONTROLLERAXISMOTION;
+    t.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    t.caxis.value = -32768;  // pushed up
+    sdl::handleEvent(t);
+    h.frames(1);
+    EXPECT_TRUE(keyHeld(Key::PadA));
+    EXPECT_FLOAT_EQ(axisRaw("Vertical"), 1.0f);
+    // Pulling the pad out releases what it held.
+    SDL_Event gone{};
+    gone.type = SDL_CONTROLLERDEVICEREMOVED;
+    gone.cdevice.which = 12345;
+    sdl::handleEvent(gone);
+    h.frames(1);
+    EXPECT_FALSE(keyHeld(Key::PadA));
+    EXPECT_TRUE(keyReleased(Key::PadA));
+    EXPECT_EQ(axisRaw("Vertical"), 0.0f);
+}

@@ -1,5 +1,6 @@
 #include "platform/input/Input.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ std::vector<BackEntry>& backHandlers() {
     static std::vector<BackEntry> list;
     return list;
 }
+
+struct Pump {
+    const void* owner = nullptr;
+    std::function<void()> fn;
+};
+Pump& pump() {
+    static Pump p;
+    return p;
+}
+
+// Deflections of the stick below this read 0: pads rest a little off centre.
+constexpr float kStickDeadZone = 0.2f;
 
 bool validKey(Key k) {
     int i = static_cast<int>(k);
@@ -64,7 +77,46 @@ bool keyReleased(Key k) {
     return g_current && validKey(k) && g_current->frame().keyReleased[int(k)];
 }
 bool backPressed() {
-    return keyPressed(Key::Escape);
+    return keyPressed(Key::Escape) || keyPressed(Key::PadB);
+}
+
+bool gasHeld() {
+    return keyHeld(Key::Space) || keyHeld(Key::Up) || keyHeld(Key::W) || keyHeld(Key::PadA) ||
+           keyHeld(Key::PadRightTrigger);
+}
+bool gasPressed() {
+    return keyPressed(Key::Space) || keyPressed(Key::Up) || keyPressed(Key::W) ||
+           keyPressed(Key::PadA) || keyPressed(Key::PadRightTrigger);
+}
+bool confirmPressed() {
+    return keyPressed(Key::Return) || keyPressed(Key::Space) || keyPressed(Key::PadA);
+}
+int focusStepX() {
+    return int(keyPressed(Key::Right) || keyPressed(Key::PadRight)) -
+           int(keyPressed(Key::Left) || keyPressed(Key::PadLeft));
+}
+int focusStepY() {
+    return int(keyPressed(Key::Up) || keyPressed(Key::PadUp)) -
+           int(keyPressed(Key::Down) || keyPressed(Key::PadDown));
+}
+bool pausePressed() {
+    return keyPressed(Key::PadStart);
+}
+bool anyKeyPressed() {
+    if (!g_current) return false;
+    for (int i = 1; i < kKeyCount; ++i)
+        if (g_current->frame().keyPressed[i]) return true;
+    return false;
+}
+bool gamepadConnected() {
+    return g_current && g_current->device().gamepads > 0;
+}
+
+void setEventPump(const void* owner, std::function<void()> fn) {
+    pump() = {owner, std::move(fn)};
+}
+void removeEventPump(const void* owner) {
+    if (pump().owner == owner) pump() = {};
 }
 
 void onBack(const void* owner, BackHandler handler) {
@@ -186,6 +238,13 @@ void ScriptedInput::setAxis(std::string_view name, float value) {
     axisOverride_[i] = clampf(value, -1.0f, 1.0f);
     axisSet_[i] = true;
 }
+void ScriptedInput::setStick(Vec2 value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
+        log::error("input: ignored a non-finite stick position");
+        return;
+    }
+    owner_->scripted_.stick = {clampf(value.x, -1.0f, 1.0f), clampf(value.y, -1.0f, 1.0f)};
+}
 void ScriptedInput::clearAxis(std::string_view name) {
     int i = axisIndex(name);
     if (i >= 0) axisSet_[i] = false;
@@ -212,6 +271,7 @@ InputSystem* InputSystem::current() {
 }
 
 void InputSystem::frameBegin() {
+    if (pump().fn) pump().fn();
     const bool useDevice = !script_.exclusive_;
     const Source& d = device_;
     const Source& s = scripted_;
@@ -242,6 +302,12 @@ void InputSystem::frameBegin() {
         float((held(Key::Right) || held(Key::D)) - (held(Key::Left) || held(Key::A))),
         float((held(Key::Up) || held(Key::W)) - (held(Key::Down) || held(Key::S))),
     };
+    // The stick steers where the keys do not.
+    Vec2 stick = s.stick;
+    if (useDevice && stick.x == 0.0f && stick.y == 0.0f) stick = d.stick;
+    const float stickAxis[2] = {stick.x, stick.y};
+    for (int i = 0; i < 2; ++i)
+        if (raw[i] == 0.0f && std::fabs(stickAxis[i]) >= kStickDeadZone) raw[i] = stickAxis[i];
     const float dt = time::unscaledDeltaTime();
     for (int i = 0; i < 2; ++i) {
         if (script_.axisSet_[i]) {
@@ -272,7 +338,8 @@ void InputSystem::frameBegin() {
             script_.pendingRelease_.keys[i] = false;
         }
     }
-    if (frame_.keyPressed[static_cast<int>(Key::Escape)]) dispatchBack();
+    if (f.keyPressed[static_cast<int>(Key::Escape)] || f.keyPressed[static_cast<int>(Key::PadB)])
+        dispatchBack();
 }
 
 }  // namespace wf::input

@@ -35,6 +35,27 @@ bool keyReleased(Key k);  // went up this frame
 // The back key (Escape; the phone's back key; the gamepad's B) went down this frame.
 bool backPressed();
 
+// The game's controls over every device. Gas (and boost in the air): Space, Up, W, the pad's A
+// or right trigger. Confirm presses the focused button: Return, Space, the pad's A. Focus moves
+// with the arrows and the d-pad (-1, 0 or 1 per axis, on the press only). Pause: the pad's Start
+// (Escape pauses through the back action).
+bool gasHeld();
+bool gasPressed();
+bool confirmPressed();
+int focusStepX();
+int focusStepY();
+bool pausePressed();
+// Any key or pad button went down this frame (hints that show which key does what hide then).
+bool anyKeyPressed();
+// A gamepad is connected.
+bool gamepadConnected();
+
+// The window's event poll, run by the input system at the very start of every frame, before it
+// latches: a press that reached the window before the frame began drives that frame. The window's
+// owner installs it; one at a time.
+void setEventPump(const void* owner, std::function<void()> pump);
+void removeEventPump(const void* owner);
+
 // ---- the back action ----------------------------------------------------------------------------
 // One press of the back key goes to one handler: the newest first (a popup opened over a run
 // closes before the run pauses), down the list until one returns true. It runs while the frame's
@@ -77,6 +98,8 @@ public:
 
     // Sets an axis value directly (raw and smoothed), overriding the keys, until cleared.
     void setAxis(std::string_view name, float value);
+    // Moves the scripted left stick (-1..1 each), as a gamepad does; {0, 0} centres it.
+    void setStick(Vec2 value);
     void clearAxis(std::string_view name);
 
     // While exclusive, device input is ignored.
@@ -126,6 +149,8 @@ public:
         bool keys[kKeyCount] = {};
         unsigned char keyDowns[kKeyCount] = {};
         unsigned char keyUps[kKeyCount] = {};
+        Vec2 stick;  // the gamepad's left stick, -1..1, y up
+        int gamepads = 0;
         void press(Key k);
         void release(Key k);
         void pointerPress(Vec2 p);

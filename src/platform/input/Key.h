@@ -1,4 +1,6 @@
-// Keys of the keyboard the game reads. The device back key (phones) arrives as Escape.
+// Keys of the keyboard the game reads, and the gamepad's buttons as keys of their own, so both
+// go through the same state and the same scripted source. The device back key (phones) arrives
+// as Escape.
 #pragma once
 
 namespace wf::input {
@@ -80,6 +82,19 @@ enum class Key : int {
     Period,
     Slash,
     Backquote,
+    // The gamepad (any connected one), in the standard controller layout.
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadStart,
+    PadBack,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
+    PadRightTrigger,  // pulled past half way
+    PadLeftTrigger,
     Count
 };
 

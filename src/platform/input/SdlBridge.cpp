@@ -1,5 +1,8 @@
 #include "platform/input/SdlBridge.h"
 
+#include <string>
+
+#include "platform/core/Log.h"
 #include "platform/input/AppState.h"
 #include "platform/input/Input.h"
 
@@ -99,6 +102,105 @@ Vec2 toScreen(Uint32 windowId, float x, float y, bool normalized) {
     return {x * sx, static_cast<float>(dh) - y * sy};
 }
 
+Key padKeyOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::PadA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return Key::PadB;
+        case SDL_CONTROLLER_BUTTON_X:
+            return Key::PadX;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return Key::PadY;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::PadStart;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::PadBack;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::PadRight;
+        default:
+            return Key::None;
+    }
+}
+
+float stickValue(Sint16 v) {
+    return v < 0 ? float(v) / 32768.0f : float(v) / 32767.0f;
+}
+
+// Pads already plugged in arrive as "added" events once the subsystem is up; later ones too.
+void startGamepads() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log::error(std::string("input: no gamepad support (") + SDL_GetError() + ")");
+}
+
+void gamepadEvent(const SDL_Event& e, InputSystem::Source& d) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                ++d.gamepads;
+                log::info(std::string("input: gamepad connected: ") +
+                          (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+            } else {
+                log::error(std::string("input: cannot open a gamepad (") + SDL_GetError() + ")");
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) {
+                SDL_GameControllerClose(pad);
+                d.gamepads = d.gamepads > 0 ? d.gamepads - 1 : 0;
+                log::info("input: gamepad disconnected");
+            }
+            // A pad pulled while held would hold its buttons for ever.
+            for (int k = int(Key::PadA); k <= int(Key::PadLeftTrigger); ++k)
+                d.release(static_cast<Key>(k));
+            d.stick = {};
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            d.press(padKeyOf(e.cbutton.button));
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            d.release(padKeyOf(e.cbutton.button));
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = stickValue(e.caxis.value);
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    d.stick.x = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    d.stick.y = -v;  // the pad's y grows downward
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    if (v > 0.5f)
+                        d.press(Key::PadRightTrigger);
+                    else if (v < 0.4f)
+                        d.release(Key::PadRightTrigger);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    if (v > 0.5f)
+                        d.press(Key::PadLeftTrigger);
+                    else if (v < 0.4f)
+                        d.release(Key::PadLeftTrigger);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 SDL_FingerID g_finger = 0;
 bool g_fingerDown = false;
 
@@ -130,6 +232,7 @@ void handleWindowEvent(const SDL_WindowEvent& w, InputSystem::Source* d) {
 }  // namespace
 
 void handleEvent(const SDL_Event& e) {
+    startGamepads();
     InputSystem* sys = InputSystem::current();
     // The app's state follows the window with or without an input system.
     if (e.type == SDL_WINDOWEVENT) {
@@ -177,6 +280,13 @@ void handleEvent(const SDL_Event& e) {
             g_fingerDown = false;
             d.pointerPos = toScreen(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
             d.pointerRelease();
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            gamepadEvent(e, d);
             break;
         default:
             break;

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/input/SdlBridge.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Overlay.h"
@@ -363,10 +364,12 @@ RenderSystem::RenderSystem(RenderOptions options) : impl_(std::make_unique<Impl>
     detail::setScreenSize(m.width, m.height);
     m.imgui.create(m.window, m.gl);
     g_instance = this;
+    if (m.window) input::setEventPump(this, [this] { pollWindow(); });
 }
 
 RenderSystem::~RenderSystem() {
     Impl& m = *impl_;
+    input::removeEventPump(this);
     m.joinWriter();
     if (Engine* e = Engine::instance()) e->removeSystem(this);
     if (m.gl) SDL_GL_MakeCurrent(m.window, m.gl);
@@ -458,9 +461,8 @@ const FrameStats& RenderSystem::lastFrameStats() const {
     return impl_->stats;
 }
 
-void RenderSystem::frameBegin() {
+void RenderSystem::pollWindow() {
     Impl& m = *impl_;
-    m.simMs = 0;
     if (!m.window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -469,10 +471,21 @@ void RenderSystem::frameBegin() {
         if (e.type == SDL_QUIT) {
             if (Engine* en = Engine::instance()) en->quit();
         } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            if (e.key.keysym.sym == SDLK_F1) m.debugVisible = !m.debugVisible;
-            if (e.key.keysym.sym == SDLK_F12) m.shotNow = true;
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_F1) m.debugVisible = !m.debugVisible;
+            if (k == SDLK_F12) m.shotNow = true;
+            if (k == SDLK_F11 ||
+                ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                setFullscreen(!fullscreen());
         }
     }
+}
+
+void RenderSystem::frameBegin() {
+    impl_->simMs = 0;
+    // The input system pumps the window before it latches the frame's input; this catches
+    // events of a run without one.
+    pollWindow();
 }
 
 void RenderSystem::frameUpdate() {

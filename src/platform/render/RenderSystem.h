@@ -126,6 +126,8 @@ public:
     struct Impl;
 
 private:
+    // Drains the window's events into the input module (and F1, F12, F11/Alt+Enter).
+    void pollWindow();
     std::unique_ptr<Impl> impl_;
 };
 
