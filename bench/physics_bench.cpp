@@ -1,9 +1,10 @@
 // The physics layer's step against a bare Bullet world holding the same bodies, stepped in the
-// same run, step for step: a vehicle (body + 4 wheels) driving along a static ground past 500
-// boxes, 450 of them asleep from the start and 50 dropped to settle. 10 s of game time.
-// The bare world gets the same Bullet settings and a minimal ray-cast suspension with a
-// constant drive force, so both move a vehicle on four rays and the ratio shows what our layer
-// (transform sync, wheel model, events, bookkeeping) costs on top of Bullet.
+// same run, step for step: a vehicle (body + 4 wheels) driving along a static ground past N
+// boxes, nine in ten asleep from the start and the rest dropped to settle. 10 s of game time.
+// The bare world gets the same Bullet settings, the same skip of sleeping bodies in the motion
+// prediction pass, and a minimal ray-cast suspension with a constant drive force, so both do
+// the same Bullet work and the ratio shows only what our layer (transform sync, wheel model,
+// events, bookkeeping) costs on top.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -21,18 +22,20 @@ using namespace wf;
 
 namespace {
 
-constexpr int kBoxes = 500;
-constexpr int kAwakeBoxes = 50;
 constexpr int kSteps = 500;  // 10 s at 0.02 s
 constexpr float kStep = 0.02f;
 const Vec3 kWheelSpots[4] = {
     {-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
 
-Vec3 boxPosition(int i) {
+int awakeBoxes(int boxes) {
+    return boxes / 10;
+}
+
+Vec3 boxPosition(int i, int boxes) {
     // A field beside the vehicle's lane; the awake ones start half a metre up.
-    float y = i < kAwakeBoxes ? 1.0f : 0.5f;
-    return {6.0f + static_cast<float>(i % 20) * 1.5f, y,
-            -20.0f + static_cast<float>(i / 20) * 3.0f};
+    float y = i < awakeBoxes(boxes) ? 1.0f : 0.5f;
+    return {6.0f + static_cast<float>(i % 40) * 1.5f, y,
+            -20.0f + static_cast<float>(i / 40) * 3.0f};
 }
 
 // ---- our layer -----------------------------------------------------------------------------
@@ -42,17 +45,17 @@ struct OurScene {
     PhysicsSystem physics{engine};
     Rigidbody* car = nullptr;
 
-    OurScene() {
+    explicit OurScene(int boxes) {
         GameObject* ground = GameObject::create("Ground");
         ground->transform().setPosition({0, -0.5f, 0});
-        ground->addComponent<BoxCollider>()->setSize({400, 1, 400});
-        for (int i = 0; i < kBoxes; ++i) {
+        ground->addComponent<BoxCollider>()->setSize({800, 1, 800});
+        for (int i = 0; i < boxes; ++i) {
             GameObject* o = GameObject::create("Box");
-            o->transform().setPosition(boxPosition(i));
+            o->transform().setPosition(boxPosition(i, boxes));
             o->addComponent<BoxCollider>();
             auto* rb = o->addComponent<Rigidbody>();
             rb->setMass(20);
-            if (i >= kAwakeBoxes) rb->sleep();
+            if (i >= awakeBoxes(boxes)) rb->sleep();
         }
         GameObject* v = GameObject::create("Car");
         v->transform().setPosition({0, 0.8f, -30});
@@ -80,13 +83,30 @@ struct OurScene {
 
 // ---- bare Bullet ---------------------------------------------------------------------------
 
+// Our world leaves sleeping bodies out of the damping and motion prediction pass; the bare one
+// must do the same or it pays for work ours never does.
+class BareWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct BareScene {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btBoxShape groundShape{btVector3(200, 0.5f, 200)};
+    BareWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(400, 0.5f, 400)};
     btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape chassisShape{btVector3(0.9f, 0.3f, 2.0f)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -105,14 +125,14 @@ struct BareScene {
         return bodies.back().get();
     }
 
-    BareScene() {
+    explicit BareScene(int boxes) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         add(&groundShape, 0, btVector3(0, -0.5f, 0));
-        for (int i = 0; i < kBoxes; ++i) {
-            Vec3 p = boxPosition(i);
+        for (int i = 0; i < boxes; ++i) {
+            Vec3 p = boxPosition(i, boxes);
             btRigidBody* b = add(&boxShape, 20, btVector3(p.x, p.y, p.z));
-            if (i >= kAwakeBoxes) b->setActivationState(ISLAND_SLEEPING);
+            if (i >= awakeBoxes(boxes)) b->setActivationState(ISLAND_SLEEPING);
         }
         car = add(&chassisShape, 1500, btVector3(0, 1.1f, -30));
         car->setLinearFactor(btVector3(0, 1, 1));
@@ -152,12 +172,13 @@ struct BareScene {
 };
 
 void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
     double ours = 0, bare = 0;
     int64_t steps = 0;
     int awakeOurs = 0;
     for (auto _ : state) {
-        auto oursScene = std::make_unique<OurScene>();
-        auto bareScene = std::make_unique<BareScene>();
+        auto oursScene = std::make_unique<OurScene>(boxes);
+        auto bareScene = std::make_unique<BareScene>(boxes);
         oursScene->engine.frame(0.0);  // lifecycle settles; no step
         double before = oursScene->physics.stats().totalStepSeconds;
         double bareTotal = 0;
@@ -182,6 +203,11 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
     state.counters["awake_at_end"] = awakeOurs;
 }
 BENCHMARK(BM_PhysicsStepVsBareBullet)
+    ->ArgName("boxes")
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(4000)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
