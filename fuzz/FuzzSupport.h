@@ -21,14 +21,19 @@ inline log::Capture& quietLog() {
     return *capture;
 }
 
-// A fresh folder in memory when the system has one, removed at exit.
+// A fresh folder, removed at exit: below $WF_FUZZ_SCRATCH when set (fuzz/run.sh sets it and
+// removes it afterwards, so that runs that crashed leave nothing), else in memory when the
+// system has a memory file system, else in the temp folder.
 inline const std::filesystem::path& scratchDir() {
     // Left allocated: the exit hook below still needs it after static objects are gone.
     static const auto* dir = [] {
         std::error_code ec;
-        std::string base = std::filesystem::is_directory("/dev/shm", ec)
+        const char* given = std::getenv("WF_FUZZ_SCRATCH");
+        std::string base = given && *given ? given
+                           : std::filesystem::is_directory("/dev/shm", ec)
                                ? "/dev/shm"
                                : std::filesystem::temp_directory_path().string();
+        std::filesystem::create_directories(base, ec);
         std::string pattern = base + "/wf-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         std::atexit([] {

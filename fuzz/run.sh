@@ -55,6 +55,12 @@ SYMBOLIZER=/usr/lib/llvm-14/bin/llvm-symbolizer
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$BUILD/logs"
+# Scratch folders of the targets; a crashed target cannot remove its own.
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base="${TMPDIR:-/tmp}"
+WF_FUZZ_SCRATCH=$(mktemp -d "$base/wf-fuzz-run-XXXXXX")
+export WF_FUZZ_SCRATCH
+trap 'rm -rf "$WF_FUZZ_SCRATCH"' EXIT
 
 count() { if [ -d "$1" ]; then find "$1" -type f | wc -l; else echo 0; fi; }
 
