@@ -6,6 +6,7 @@
 #include "ads/DontDestroyOnLoad.h"
 #include "ads/FullScreenController.h"
 #include "ads/NativeAdHandler.h"
+#include "ads/SocialBtnsController.h"
 #include "ads/ToastHandler.h"
 #include "ads/XMLReader.h"
 #include "analytics/FirebaseController.h"
@@ -21,6 +22,7 @@ void registerAdComponents() {
     wf::registry::add<NativeAdHandler>();
     wf::registry::add<FullScreenController>();
     wf::registry::add<ToastHandler>();
+    SocialBtnsController::registerType();
     wf::registry::add<DontDestroyOnLoad>();
     registerAnalyticsComponents();
 }

@@ -62,6 +62,8 @@ void AdManager::awake() {
     cfg.LastAdShownTime = static_cast<float>(-cfg.AdDelay);
 
     RemoteSettings settings = RemoteSettings::load(RemoteSettings::defaultFile());
+    Remote = settings;
+    Links = BrandLinks::load(BrandLinks::defaultFile());
     if (!commonUrlOverride().empty())
         AllCommonUrl = commonUrlOverride();
     else if (AllCommonUrl.empty())

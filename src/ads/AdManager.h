@@ -141,6 +141,38 @@ public:
     static void SetCommonConfigUrlOverride(std::string url);
     static void SetPromoUrlOverride(std::string url);
     static void ClearUrlOverrides();
+    // The settings read when the manager was created (the brands' file hosts).
+    RemoteSettings Remote;
+
+    // ---- social and brand pages ---------------------------------------------------------------
+    // The share sheet with the app's link; the coins are not paid for sharing.
+    void Share(int rewardCoins);
+    // Each opens the studio's page on its service, records the service as used and, for
+    // rewardCoins > 0, pays them 2 s of game time later.
+    void YoutubeSubscribe(int rewardCoins);
+    void TwitterFollow(int rewardCoins);
+    void FBLike(int rewardCoins);
+    void InstagramFollow(int rewardCoins);
+    void ShowSocialBtns();
+    void HideSocialBtns();
+    // The brand's developer page on the app store; the brand's privacy policy.
+    void ShowMoreGames();
+    void PrivayPolicyClick();
+
+    // The studio's social pages, the app store's host and each brand's developer identifier,
+    // read from <assets>/resources/Settings/BrandLinks.json when the manager is created (a
+    // missing or bad file logs an error; the pages then open nothing).
+    struct BrandLinks {
+        std::string facebook, youtube, twitter, instagram;
+        std::string storeHost;
+        std::string developerIds[e_publisherCount];  // by e_publisher value
+        static BrandLinks load(const std::string& file);
+        static std::string defaultFile();
+    };
+    BrandLinks Links;
+    // Empty when the brand is outside its enumeration or its settings are missing.
+    static std::string MoreGamesUrl(const BrandLinks& links, e_publisher p);
+    static std::string PrivacyPolicyUrl(const RemoteSettings& s, e_publisher p);
 
 private:
     void InitValues();
@@ -157,6 +189,7 @@ private:
     void CheckAndDisplayLCpopUp(int LvlNo);
     void CheckAndDisplayLFpopUp(int LvlNo);
     void CoinReward(int coins, RewardDescType desc, RewardType type);
+    void FollowAction(const std::string& page, const char* usedKey, int rewardCoins);
     char loadingText_[24] = {};
 };
 

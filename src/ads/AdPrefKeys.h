@@ -12,6 +12,15 @@ struct AdPrefKeys {
     static constexpr const char* IsRated = "IsRated";
     // Non-zero once the watch-to-unlock reward has been taken (int).
     static constexpr const char* UpgradeSingleItemWatch = "UpgradeSingleItemWatch";
+    // "true" once the player used that follow action (text).
+    static constexpr const char* YoutubeUsed = "YoutubeUsed";
+    static constexpr const char* TwitterUsed = "TwitterUsed";
+    static constexpr const char* FacebookUsed = "FacebookUsed";
+    static constexpr const char* InstagramUsed = "InstagramUsed";
+    // Rotation position of the follow-us panel, 0..4 (int).
+    static constexpr const char* ScocialBtnType = "ScocialBtnType";
+    // Position of the more-games picture shown last, -1 before the first (int).
+    static constexpr const char* LastShownMGIndex = "LastShownMGIndex";
 };
 
 }  // namespace wf::ads

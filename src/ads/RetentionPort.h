@@ -21,6 +21,8 @@ public:
     virtual void openWatchToUnlock() {}
     virtual void openRate() {}
     virtual void openShare() {}
+    // The system share sheet with the app's link (the share action of the follow-us buttons).
+    virtual void shareLink() {}
     // Hours since the last daily gift, and since the offline-earnings baseline; nothing while
     // no date controller is there.
     virtual std::optional<double> dailyGiftHours() { return std::nullopt; }

@@ -29,8 +29,9 @@ public:
     void showToast(const std::string& text) override {
         if (auto* m = AdManager::instance) m->ShowToast(text);
     }
-    // The ad manager has no privacy page yet.
-    void privacyPolicyClick() override {}
+    void privacyPolicyClick() override {
+        if (auto* m = AdManager::instance) m->PrivayPolicyClick();
+    }
 };
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/SoundManager.h"
+#include "promo/PromoComponents.h"
 
 namespace wf::app {
 
@@ -78,6 +79,7 @@ void registerEverything() {
     registerPropComponents();
     ads::registerRemoteConfigTypes();
     registerAdComponents();
+    registerPromoComponents();
 }
 
 std::unique_ptr<EngineSystem> makePhysicsSystem(Engine& engine, const ProjectSettings& project) {

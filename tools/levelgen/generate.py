@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import anim  # noqa: E402
 import common  # noqa: E402
 import pictures  # noqa: E402
+import promo_ui  # noqa: E402
 import vehicles  # noqa: E402
 import world  # noqa: E402
 from scene import Level  # noqa: E402
@@ -25,7 +26,7 @@ from themes import THEMES  # noqa: E402
 # Folders that hold nothing but generated files.
 OWNED = ["resources/Textures", "resources/Animations", "resources/Materials/World",
          "resources/Materials/FX"] + ["resources/Materials/Theme%d" % t["n"] for t in THEMES] + \
-        ["templates/Props"]
+        ["templates/Props", "templates/UI"]
 EXTRA = ["templates/Effects/Blast.json", "templates/Effects/Fire.json",
          "templates/Vehicles/Stuntplane.json"] + \
         ["scenes/Theme%d.json" % t["n"] for t in THEMES]
@@ -49,7 +50,7 @@ def picture(rel, canvas):
 
 
 def pictures_all():
-    for name, fn in sorted(pictures.ICONS.items()):
+    for name, fn in sorted(list(pictures.ICONS.items()) + list(promo_ui.ICONS.items())):
         picture("Textures/Icons/" + name, fn())
     for name, fn in sorted(pictures.UI_GRAPHICS.items()):
         picture("Textures/UI/" + name, fn())
@@ -96,6 +97,7 @@ def main():
     pictures_all()
     animations()
     vehicles.templates()
+    promo_ui.templates()
     shared = world.shared_materials()
     effects = world.effect_templates(shared)
     for t in THEMES:

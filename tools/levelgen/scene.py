@@ -6,6 +6,7 @@ import math
 import os
 
 import pictures
+import promo_ui
 import props
 import world
 import anim
@@ -198,6 +199,7 @@ class Level:
         self.lists["maxDistanceText"].append(v)
         flag = node(info, "Flag", "right", (-30, 0), (80, 80), pivot=(1, 0.5))
         image(flag, WHITE, ICON + "flag", preserve=True)
+        promo_ui.main_menu_panels(p)
         return p
 
     def garage(self, gm):

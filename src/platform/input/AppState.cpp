@@ -7,6 +7,7 @@ struct Window {
     bool focused = true;
     bool minimised = false;
     AppState state = AppState::Foreground;
+    std::function<void()> closeHandler;
 };
 Window& window() {
     static Window w;
@@ -40,6 +41,18 @@ void setWindowFocused(bool focused) {
 void setWindowMinimised(bool minimised) {
     window().minimised = minimised;
     update();
+}
+
+void setCloseHandler(std::function<void()> handler) {
+    window().closeHandler = std::move(handler);
+}
+
+bool requestClose() {
+    // A copy: the handler may replace itself.
+    std::function<void()> handler = window().closeHandler;
+    if (!handler) return false;
+    handler();
+    return true;
 }
 
 void resetAppState() {

@@ -8,6 +8,8 @@
 //   input::appStateChanged().subscribe(this, [](input::AppState s) { ... });
 #pragma once
 
+#include <functional>
+
 #include "platform/core/Event.h"
 
 namespace wf::input {
@@ -23,5 +25,11 @@ void setWindowFocused(bool focused);
 void setWindowMinimised(bool minimised);
 // Back to a focused, shown window (a new window, tests).
 void resetAppState();
+
+// The window's close button. While a handler is set (the game asks "quit?" first), closing the
+// window calls it instead of ending the main loop; without one the loop ends as before.
+void setCloseHandler(std::function<void()> handler);
+// The window asks to close; true when a handler took the request.
+bool requestClose();
 
 }  // namespace wf::input

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/AppState.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlBridge.h"
 #include "platform/render/Animator.h"
@@ -465,11 +466,20 @@ void RenderSystem::pollWindow() {
     Impl& m = *impl_;
     if (!m.window) return;
     SDL_Event e;
+    // The close button sends a window close and then a quit; the game may answer the close
+    // with its own question, and the quit that follows it is then not an order to stop. A quit
+    // of its own (a signal) still ends the loop.
+    bool closeTaken = false;
     while (SDL_PollEvent(&e)) {
         input::sdl::handleEvent(e);
         m.imgui.processEvent(e);
-        if (e.type == SDL_QUIT) {
-            if (Engine* en = Engine::instance()) en->quit();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            closeTaken = input::requestClose();
+        } else if (e.type == SDL_QUIT) {
+            if (closeTaken)
+                closeTaken = false;
+            else if (Engine* en = Engine::instance())
+                en->quit();
         } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             const SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_F1) m.debugVisible = !m.debugVisible;
