@@ -123,3 +123,38 @@ TEST_F(ExitQuestion, TappingTheExitAdOpensItsLinkOnlyWhenThereIsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wf;
+using ExitQuestionAndOthers = wf::test::PromoWorld;
+
+TEST_F(ExitQuestionAndOthers, ThePopupsAndTheRunTakeTheBackKeyFirstButNotWhileItAsks) {
+    start();
+    bool popupOpen = true;
+    int pauses = 0;
+    input::onBack(&popupOpen, [&] {
+        if (!popupOpen) return false;
+        popupOpen = false;
+        return true;
+    });
+    pressBack(h);
+    EXPECT_FALSE(popupOpen);
+    EXPECT_FALSE(exitPopUp->isNativeExitOpened);
+    pressBack(h);
+    EXPECT_TRUE(exitPopUp->isNativeExitOpened);
+    input::removeBackHandler(&popupOpen);
+
+    // A run that pauses on every back press, and the question opened over it by the window.
+    exitPopUp->NoClick();
+    input::onBack(&pauses, [&] { return ++pauses > 0; });
+    input::requestClose();
+    pressBack(h);
+    EXPECT_FALSE(exitPopUp->isNativeExitOpened);
+    EXPECT_EQ(pauses, 0);
+    pressBack(h);
+    EXPECT_EQ(pauses, 1);
+    input::removeBackHandler(&pauses);
+}
+
+}  // namespace
