@@ -52,6 +52,7 @@ bool makeDirectories(const fs::path& dir, std::error_code& ec) {
 EngineConfig engineConfig(const Options& o) {
     EngineConfig cfg;
     cfg.headless = o.headless;
+    cfg.unwatched = o.headless;
     cfg.realtime = !o.headless;
     cfg.seed = o.seed;
     cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;

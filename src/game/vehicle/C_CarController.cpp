@@ -280,7 +280,6 @@ void C_CarController::update() {
 
 void C_CarController::updateWheels() {
     const float dt = time::deltaTime();
-    const float s = transform().localScale().y;
     float slipSum = 0.0f;
     for (Wheel& w : wheels) {
         if (!w.wheelCollider) {
@@ -289,22 +288,17 @@ void C_CarController::updateWheels() {
         }
         WheelCollider& wc = *w.wheelCollider;
         Transform& wct = wc.transform();
-        const Vec3 centre = wct.transformPoint(wc.center());
         WheelHit ground;
         const bool grounded = wc.getGroundHit(ground);
 
         if (w.wheelModel) {
-            const Vec3 up = wct.up();
-            RaycastOptions ray;
-            ray.maxDistance = (wc.suspensionDistance + wc.radius) * s;
-            ray.ignoreHierarchy = &transform();
-            ray.triggers = QueryTriggers::Ignore;
-            RaycastHit hit;
+            // The suspension's own ground hit places the model: a second ray would find the
+            // same ground.
+            Vec3 pose;
+            Quat unused;
+            wc.getWorldPose(pose, unused);
             Transform& model = w.wheelModel->transform();
-            if (Physics::raycast(centre, -up, hit, ray))
-                model.setPosition(hit.point + up * (wc.radius * s));
-            else
-                model.setPosition(centre - up * (wc.suspensionDistance * s));
+            model.setPosition(pose);
 
             w.wheelRotation += wc.rpm() * 6.0f * dt;
             const Quat wr = wct.rotation();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/data/PrefKeys.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Mesh.h"
@@ -107,7 +108,8 @@ render::Mesh* C_Skidmarks::mesh() const {
 }
 
 void C_Skidmarks::lateUpdate() {
-    if (updated) UpdateSkidmarksMesh();
+    // The marks are kept either way; only their mesh waits for someone to see it.
+    if (updated && !Engine::get().unwatched()) UpdateSkidmarksMesh();
 }
 
 void C_Skidmarks::UpdateSkidmarksMesh() {

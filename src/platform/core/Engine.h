@@ -25,6 +25,9 @@ namespace wf {
 
 struct EngineConfig {
     bool headless = true;
+    // A headless game run nobody watches: work that only shows (meshes nobody draws, the motion
+    // and looks of particles) is skipped; everything the rules read runs as ever.
+    bool unwatched = false;
     // Frame time of headless runs (seconds of unscaled time per frame).
     double fixedFrameTime = 1.0 / 60.0;
     // True for a windowed game: frame time is measured on the wall clock.
@@ -67,6 +70,7 @@ public:
 
     const EngineConfig& config() const { return config_; }
     bool headless() const { return config_.headless; }
+    bool unwatched() const { return config_.unwatched; }
 
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);

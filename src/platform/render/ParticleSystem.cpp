@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/render/detail/Live.h"
@@ -198,11 +199,18 @@ void ParticleSystem::simulate(float dt) {
     Vec3 g{0, -kGravity * gravityModifier, 0};
     if (!world) g = transform().rotation().inverse() * g;
     const float keep = std::max(0.0f, 1.0f - drag * dt);
+    // Unwatched, particles only age: how many live and when they die is all anything reads.
+    const Engine* engine = Engine::instance();
+    const bool looks = !(engine && engine->unwatched());
     for (int i = 0; i < count_;) {
         Particle& p = pool_[static_cast<size_t>(i)];
         p.age += dt;
         if (p.age >= p.lifetime) {
             p = pool_[static_cast<size_t>(--count_)];  // the last one takes its slot
+            continue;
+        }
+        if (!looks) {
+            ++i;
             continue;
         }
         p.velocity = (p.velocity + g * dt) * keep;
