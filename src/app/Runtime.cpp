@@ -12,6 +12,7 @@
 #include "app/Autoplay.h"
 #include "game/data/GameData.h"
 #include "game/flow/FlowComponents.h"
+#include "game/flow/Settingspage.h"
 #include "game/props/PropComponents.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "platform/audio/AudioClip.h"
@@ -172,6 +173,7 @@ bool Runtime::start() {
         log::error("the build list is empty; nothing to load");
         return false;
     }
+    Settingspage::applyStoredSettings();
     scenes::loadScene(0);
     return true;
 }

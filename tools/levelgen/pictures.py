@@ -188,6 +188,13 @@ ICONS = {
 }
 
 
+def icon_pause():
+    return _icon(union(rbox(34, 48, 9, 27, 3), rbox(62, 48, 9, 27, 3)))
+
+
+ICONS["pause"] = icon_pause
+
+
 # ---- HUD and result graphics --------------------------------------------------------------------
 
 def dial_angle(frac):

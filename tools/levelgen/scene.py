@@ -522,6 +522,7 @@ class Level:
         label(hc, "Text", "DRAG THE PEDAL TO STEER", 30, "center", (60, 0), (380, 56), WHITE)
         self.gm_fields["HintControls"] = hc.ref()
         self.gm_fields["Steering"] = wheel.ref("Image")
+        self.pause_button = node(p, "PauseButton", "topright", (-40, -250), (110, 110))
         return p
 
     def result(self, gm):
@@ -640,6 +641,31 @@ class Level:
         p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"))
         return p
 
+    def pause(self):
+        """The pause screen over a run; its root stays active to hear the pause keys."""
+        root = fill_node(self.canvas, "Pause")
+        button(self.pause_button, "Button", [call(root, "Pausebuttonclicked", component="Pausepage")],
+               "center", (0, 0), (110, 110), "#000000A0", icon_name="pause", icon_size=64)
+        page = fill_node(root, "Page", active=False)
+        image(page, "#05080FC8", raycast=True)
+        box = node(page, "Box", "center", (0, 0), (760, 840))
+        image(box, CARD, radius=40, raycast=True)
+        label(box, "Title", "PAUSED", 72, "top", (0, -40), (600, 100), WHITE, outline=True)
+        button(box, "Resume", [call(root, "Resumebuttonclicked", component="Pausepage")], "top",
+               (0, -170), (560, 130), GREEN, "RESUME", 54, "play", 70)
+        button(box, "Restart", [call(root, "Restartbuttonclicked", component="Pausepage")], "top",
+               (0, -320), (560, 120), BLUE, "RESTART RUN", 44, "retry", 60)
+        button(box, "Garage", [call(root, "Garagebuttonclicked", component="Pausepage")], "top",
+               (0, -460), (560, 120), ORANGE, "GARAGE", 44, "wrench", 60)
+        on = button(box, "SoundOn", [call(root, "Soundonbuttonclicked", component="Pausepage")],
+                    "top", (0, -600), (560, 120), GREY, "SOUND ON", 44, "speaker_on", 60)
+        off = button(box, "SoundOff", [call(root, "Soundoffbuttonclicked", component="Pausepage")],
+                     "top", (0, -600), (560, 120), GREY, "SOUND OFF", 44, "speaker_off", 60,
+                     active=False)
+        label(box, "Keys", "ESC / START  RESUME", 26, "bottom", (0, 30), (700, 40), MUTED)
+        root.comp("Pausepage", Page=page.ref(), Soundonbtn=on.ref(), Soundoffbtn=off.ref())
+        return root
+
     def loading(self):
         p = fill_node(self.canvas, "Loading", active=False)
         image(p, DARK, raycast=True)
@@ -676,6 +702,7 @@ class Level:
         result = self.result(gm)
         locked = self.locked_notice(gm)
         settings = self.settings(gm)
+        self.pause()
         loading = self.loading()
 
         f = self.gm_fields

@@ -26,7 +26,7 @@ struct PrefKeys {
     static constexpr const char* BonusLevel = "_BonusLevel";
     // Music and jingles: 1 on, 0 off (int).
     static constexpr const char* SoundStatus = "SoundStatus";
-    // The settings page's switch: "true" muted, "false" not (text).
+    // The settings page's switch, read as "sound on?": "false" muted, anything else not (text).
     static constexpr const char* Mutestatus = "Mutestatus";
     // 1 once the first-run hint has been dismissed (int).
     static constexpr const char* ShowHint = "showHint";

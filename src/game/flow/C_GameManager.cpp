@@ -160,7 +160,7 @@ public:
     }
     float motorInput() override {
         C_InputManager* in = C_InputManager::Instance();
-        return in ? in->motorInput : 0.0f;
+        return in ? in->sample() : 0.0f;
     }
     void finishReached() override {
         if (C_GameManager* gm = C_GameManager::Instance()) gm->gameCompleted = true;
@@ -431,8 +431,7 @@ void C_GameManager::fixedUpdate() {
     if (car.isControllable || !car.Islaunched) return;
     // Without a gauge image the remaining boost time stands in for its fill.
     float fill = Boosterimg ? Boosterimg->fillAmount : car.boostTime / 3.0f;
-    // A hold that an ad on screen took is not a hold of the screen.
-    if (fill > 0.0f && input::pointerHeld() && !ui::pointerTakenByLayer()) {
+    if (fill > 0.0f && C_InputManager::boostHeld()) {
         car.boostTime -= time::fixedDeltaTime();
         if (Boosterimg) Boosterimg->fillAmount = clamp01(car.boostTime / 3.0f);
         car.Applyboostertovehicle();

@@ -1,5 +1,8 @@
 // The input singleton: the gas value the vehicle reads every frame, from the on-screen gas
-// button on touch devices or the keyboard's vertical axis otherwise.
+// button on touch devices or the keyboard's vertical axis otherwise. The keys and the pad press
+// the same gas button, so one door leads every control to the rules: sample(), run once per
+// frame by whichever of the vehicle's physics step or this frame's update comes first, so a press
+// seen at the start of a frame drives that frame's motor.
 #pragma once
 
 #include "game/flow/C_UIController.h"
@@ -23,7 +26,16 @@ public:
         v.field("motorInput", motorInput);
     }
     void awake() override;
+    void onDisable() override;
     void update() override;
+
+    // This frame's controls; the motor input of the frame.
+    float sample();
+    // The boost (in the air): the screen held, or a gas key.
+    static bool boostHeld();
+
+private:
+    int64_t sampledFrame_ = -1;
 };
 
 }  // namespace wf

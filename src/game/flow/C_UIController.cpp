@@ -4,6 +4,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 
 namespace wf {
@@ -17,7 +18,12 @@ void C_UIController::onEnable() {
 }
 
 void C_UIController::onPointerDown(const ui::PointerEventData&) {
+    pointerHolds_ = true;
     pressing = true;
+    pressed();
+}
+
+void C_UIController::pressed() {
     prefs::setInt(PrefKeys::ShowHint, 1);
     Ref<GameObject> hint = HintObj;
     invoke(
@@ -28,20 +34,34 @@ void C_UIController::onPointerDown(const ui::PointerEventData&) {
 }
 
 void C_UIController::onPointerUp(const ui::PointerEventData&) {
+    pointerHolds_ = false;
     pressing = false;
 }
 
-void C_UIController::update() {
+void C_UIController::step() {
+    const int64_t frame = time::frameCount();
+    if (steppedFrame_ == frame) return;
+    steppedFrame_ = frame;
     if (button && !button->interactable) {
         input = 0;
         pressing = false;
+        pointerHolds_ = false;
         return;
     }
-    input += (pressing ? 3.0f : -3.0f) * time::deltaTime();
+    if (input::gasPressed() && !pointerHolds_) pressed();
+    pressing = pointerHolds_ || input::gasHeld();
+    // The frame's scaled time, also when a physics step asks first.
+    const float dt = time::unscaledDeltaTime() * time::timeScale();
+    input += (pressing ? 3.0f : -3.0f) * dt;
     input = clamp01(input);
 }
 
+void C_UIController::update() {
+    step();
+}
+
 void C_UIController::onDisable() {
+    pointerHolds_ = false;
     pressing = false;
     input = 0;
 }

@@ -1,5 +1,6 @@
 // The on-screen gas button: held, its gas value rises to 1 in 1/3 s; released, it falls back.
-// Shows a first-use hint until the player first presses it on this device.
+// The gas keys of the keyboard and the pad hold it as the pointer does. Shows a first-use hint
+// until the player first presses it on this device.
 #pragma once
 
 #include "platform/core/Object.h"
@@ -33,6 +34,15 @@ public:
 
     void onPointerDown(const ui::PointerEventData& e) override;
     void onPointerUp(const ui::PointerEventData& e) override;
+
+    // Brings `input` up to this frame, once per frame whoever asks first: the vehicle's
+    // physics steps run before the frame's component updates.
+    void step();
+
+private:
+    void pressed();
+    bool pointerHolds_ = false;
+    int64_t steppedFrame_ = -1;
 };
 
 }  // namespace wf

@@ -6,6 +6,7 @@
 #include "game/flow/C_UIPoints.h"
 #include "game/flow/Lightcontroller.h"
 #include "game/flow/LoadingPage.h"
+#include "game/flow/Pausepage.h"
 #include "game/flow/SC_ButtonSlideAnimation.h"
 #include "game/flow/SC_CountAnimation.h"
 #include "game/flow/SceneActions.h"
@@ -30,6 +31,7 @@ void registerFlowComponents() {
     registry::add<SC_CountAnimation>();
     registry::add<C_UIPoints>();
     registry::add<Settingspage>();
+    registry::add<Pausepage>();
     registerSceneActions();
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/flow/C_GameManager.h"
 #include "game/flow/LoadingPage.h"
+#include "game/flow/Pausepage.h"
 #include "game/flow/Selecttheme.h"
 #include "game/flow/Settingspage.h"
 #include "platform/core/Engine.h"
@@ -95,6 +96,12 @@ void registerSceneActions() {
     registry::addMethod<Settingspage>("Rateusbuttonclicked", &Settingspage::Rateusbuttonclicked);
     registry::addMethod<Settingspage>("Privacybuttonclicked", &Settingspage::Privacybuttonclicked);
     registry::addMethod<Settingspage>("Backbuttonclicked", &Settingspage::Backbuttonclicked);
+    registry::addMethod<Pausepage>("Pausebuttonclicked", &Pausepage::Pausebuttonclicked);
+    registry::addMethod<Pausepage>("Resumebuttonclicked", &Pausepage::Resumebuttonclicked);
+    registry::addMethod<Pausepage>("Restartbuttonclicked", &Pausepage::Restartbuttonclicked);
+    registry::addMethod<Pausepage>("Garagebuttonclicked", &Pausepage::Garagebuttonclicked);
+    registry::addMethod<Pausepage>("Soundonbuttonclicked", &Pausepage::Soundonbuttonclicked);
+    registry::addMethod<Pausepage>("Soundoffbuttonclicked", &Pausepage::Soundoffbuttonclicked);
     registry::addMethod<LoadingPage>("Open", &LoadingPage::Open);
     registry::addMethod<LoadingPage>("Close", &LoadingPage::Close);
 }

@@ -3,11 +3,39 @@
 #include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/core/Log.h"
 #include "platform/core/Routine.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "presentation/SoundManager.h"
 
 namespace wf {
+
+bool Settingspage::muted() {
+    return prefs::getString(PrefKeys::Mutestatus) == "false";
+}
+
+void Settingspage::setMuted(bool muted) {
+    prefs::setString(PrefKeys::Mutestatus, muted ? "false" : "true");
+    AudioListener::setVolume(muted ? 0.0f : 1.0f);
+}
+
+void Settingspage::applyStoredSettings() {
+    AudioListener::setVolume(muted() ? 0.0f : 1.0f);
+    if (muted()) log::info("settings: the game starts muted");
+}
+
+void Settingspage::onEnable() {
+    Soundstatus();
+    input::onBack(this, [this] {
+        Backbuttonclicked();
+        return true;
+    });
+}
+
+void Settingspage::onDisable() {
+    input::removeBackHandler(this);
+}
 
 void Settingspage::Soundstatus() {
     if (Soundonbtn) Soundonbtn->setActive(false);
@@ -22,13 +50,13 @@ void Settingspage::Soundstatus() {
 }
 
 void Settingspage::Soundonbuttonclicked() {
-    prefs::setString(PrefKeys::Mutestatus, "false");
+    setMuted(true);
     Soundstatus();
     playButtonSound();
 }
 
 void Settingspage::Soundoffbuttonclicked() {
-    prefs::setString(PrefKeys::Mutestatus, "true");
+    setMuted(false);
     Soundstatus();
     playButtonSound();
 }
@@ -39,6 +67,8 @@ void Settingspage::Privacybuttonclicked() {
 }
 
 void Settingspage::Backbuttonclicked() {
+    // A second press while it slides out would stack another close.
+    input::removeBackHandler(this);
     playButtonSound();
     if (Anim) Anim->setTrigger("Out");
     Ref<GameObject> page(&gameObject());

@@ -1,4 +1,5 @@
-// The settings page: sound on and off (kept under "Mutestatus"), privacy policy and back.
+// The settings page: sound on and off (kept under "Mutestatus"), privacy policy and back. The
+// back key closes it as its back button does.
 #pragma once
 
 #include "platform/core/Object.h"
@@ -18,7 +19,17 @@ public:
         v.field("Soundoffbtn", Soundoffbtn);
         v.field("Anim", Anim);
     }
-    void onEnable() override { Soundstatus(); }
+    void onEnable() override;
+    void onDisable() override;
+
+    // The stored sound state, for every screen that switches it: "false" under "Mutestatus"
+    // is muted.
+    static bool muted();
+    // Stores and applies it at once.
+    static void setMuted(bool muted);
+    // The stored settings into the running game, at start before anything plays, so a player
+    // who muted the game does not hear the menu music after a restart.
+    static void applyStoredSettings();
 
     // Applies the stored sound state: only "false" mutes.
     void Soundstatus();

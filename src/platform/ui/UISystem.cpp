@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
@@ -52,6 +53,7 @@ UISystem* UISystem::current() {
 
 void UISystem::frameUpdate() {
     events_.update();
+    focus::update();
 }
 
 }  // namespace wf::ui

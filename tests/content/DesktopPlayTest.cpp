@@ -1,0 +1,248 @@
+// The level scenes played as on a desktop: keys and the pad alone, the pause screen, the stored
+// settings at start.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ContentBoot.h"
+#include "Harness.h"
+#include "game/data/C_API.h"
+#include "game/flow/C_GameManager.h"
+#include "game/flow/C_InputManager.h"
+#include "game/flow/C_UIController.h"
+#include "game/flow/Pausepage.h"
+#include "game/flow/Selecttheme.h"
+#include "game/flow/Settingspage.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/AppState.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Focus.h"
+
+namespace wf::content {
+namespace {
+
+using input::Key;
+
+class DesktopPlay : public ::testing::Test {
+protected:
+    DesktopPlay() : systems(h.engine()) {
+        C_GameManager::Currenthemenumber = -1;
+        C_GameManager::Previouscarindex.clear();
+        Selecttheme::Temporaryunlockedtheme = -1;
+        Pausepage::openGarageAfterLoad = false;
+        ui::focus::clear();
+        script().setExclusive(true);
+    }
+    ~DesktopPlay() override {
+        input::resetAppState();
+        time::setTimeScale(1.0f);
+        AudioListener::setVolume(1.0f);
+        AudioListener::setPause(false);
+    }
+
+    input::ScriptedInput& script() { return *input::scripted(); }
+
+    C_GameManager& load(int theme) {
+        scenes::loadScene("Theme" + std::to_string(theme));
+        h.seconds(1.5);  // the main menu opens after 1 s
+        C_GameManager* gm = C_GameManager::Instance();
+        EXPECT_NE(gm, nullptr);
+        return *gm;
+    }
+
+    // One press of a key, then a few frames for what it opened to settle.
+    void press(Key k, double settle = 0.1) {
+        script().pressKey(k);
+        h.frames(1);
+        h.seconds(settle);
+    }
+
+    std::string focusedName() {
+        GameObject* f = ui::focus::focused();
+        return f ? f->name() : "<none>";
+    }
+
+    // Moves the focus with `step` until `name` has it (at most `tries` presses).
+    bool focusOn(const std::string& name, Key step, int tries = 6) {
+        for (int i = 0; i < tries && focusedName() != name; ++i) press(step);
+        return focusedName() == name;
+    }
+
+    Pausepage& pause() { return *findObjectOfType<Pausepage>(); }
+
+    // Starts a run from the main menu with the keys.
+    void startRun(C_GameManager& gm) {
+        press(Key::Return);  // shows the focus on the main action
+        ASSERT_EQ(focusedName(), "Play");
+        press(Key::Return, 0.5);
+        ASSERT_TRUE(gm.gameStarted);
+        ASSERT_TRUE(gm.gameMenu->activeSelf());
+    }
+
+    test::Harness h;
+    Systems systems;
+};
+
+TEST_F(DesktopPlay, KeysAlonePlayARunToTheResultAndBackToTheGarage) {
+    C_GameManager& gm = load(1);
+    startRun(gm);
+
+    // Space holds the gas pedal down the ramp and boosts in the air.
+    script().keyDown(Key::Space);
+    C_CarController& car = *gm.playerVehicle;
+    ASSERT_TRUE(h.until([&] { return car.Islaunched; }, 40.0)) << "the vehicle never launched";
+    EXPECT_TRUE(C_InputManager::Instance()->gas->pressing) << "the key presses the on-screen pedal";
+    EXPECT_GT(gm.launchSpeed, 60.0f);
+    h.seconds(0.5);
+    EXPECT_LT(car.boostTime, 3.0f) << "the held key boosts";
+    ASSERT_TRUE(h.until([&] { return gm.finishMenu->activeSelf(); }, 120.0));
+    script().keyUp(Key::Space);
+    h.seconds(1.0);
+
+    // On the result screen the arrows reach the choice that goes on; Return takes it.
+    GameObject& next = gm.nextSceneButton->gameObject().activeSelf()
+                           ? gm.nextSceneButton->gameObject()
+                           : gm.restartSceneButton->gameObject();
+    press(Key::Left);
+    ASSERT_TRUE(focusOn(next.name(), Key::Left) || focusOn(next.name(), Key::Right))
+        << "focus on " << focusedName();
+    press(Key::Return);
+    ASSERT_TRUE(h.until([&] { return C_GameManager::Instance() != &gm; }, 10.0));
+    h.seconds(1.5);
+
+    C_GameManager& again = *C_GameManager::Instance();
+    ASSERT_TRUE(again.mainMenu->activeSelf());
+    press(Key::Down);
+    ASSERT_TRUE(focusOn("Garage", Key::Down)) << "focus on " << focusedName();
+    press(Key::Return, 1.0);
+    EXPECT_TRUE(again.vehicleSelectMenu->activeSelf());
+    // Escape goes back out of nothing here (no popup, no run): the garage stays.
+    EXPECT_FALSE(again.mainMenu->activeSelf());
+}
+
+TEST_F(DesktopPlay, PauseStopsGameTimeAndResumeRestoresTheScaleItFound) {
+    C_GameManager& gm = load(1);
+    startRun(gm);
+    Pausepage& p = pause();
+    time::setTimeScale(0.5f);  // a slow-motion moment of the run
+
+    press(Key::Escape);
+    ASSERT_TRUE(p.isPaused());
+    EXPECT_TRUE(p.Page->activeSelf());
+    EXPECT_EQ(time::timeScale(), 0.0f);
+    const double frozen = time::time();
+    h.seconds(1.0);
+    EXPECT_EQ(time::time(), frozen) << "game time stands while paused";
+
+    // An ad closing behind the pause screen puts the scale back to 1: the screen holds it at 0.
+    time::setTimeScale(1.0f);
+    h.frames(2);
+    EXPECT_EQ(time::timeScale(), 0.0f);
+
+    // Escape again (the back action), then the pad's Start both ways.
+    press(Key::Escape);
+    EXPECT_FALSE(p.isPaused());
+    EXPECT_FALSE(p.Page->activeSelf());
+    EXPECT_FLOAT_EQ(time::timeScale(), 0.5f);
+    press(Key::PadStart);
+    EXPECT_TRUE(p.isPaused());
+    press(Key::PadStart);
+    EXPECT_FALSE(p.isPaused());
+    EXPECT_FLOAT_EQ(time::timeScale(), 0.5f);
+    time::setTimeScale(1.0f);
+
+    // The window losing focus opens it by itself.
+    input::setWindowFocused(false);
+    EXPECT_TRUE(p.isPaused());
+    input::setWindowFocused(true);
+    EXPECT_TRUE(p.isPaused()) << "coming back leaves the choice to the player";
+    Transform* resume = p.Page->transform().find("Box/Resume");
+    ASSERT_NE(resume, nullptr);
+    ASSERT_TRUE(ui::click(resume->gameObject()));
+    EXPECT_FALSE(p.isPaused());
+    EXPECT_EQ(time::timeScale(), 1.0f);
+}
+
+TEST_F(DesktopPlay, NoPauseOutsideARunOrOverAnAdAndTheBackKeyClosesTheSettings) {
+    C_GameManager& gm = load(1);
+    Pausepage& p = pause();
+    press(Key::Escape);
+    EXPECT_FALSE(p.isPaused()) << "no run on the main menu";
+
+    // The settings popup closes on the back key.
+    gm.Opensettingspage();
+    h.seconds(0.5);
+    ASSERT_TRUE(gm.Settingspage->activeSelf());
+    press(Key::Escape, 0.5);
+    EXPECT_FALSE(gm.Settingspage->activeSelf());
+
+    startRun(gm);
+    // A full-screen ad has the pointer: the pause screen stays away from it.
+    struct FullScreenAd : ui::PointerLayer {
+        bool pointerModal() const override { return true; }
+        bool catchesPointer(Vec2) const override { return true; }
+        void layerPointerDown(Vec2) override {}
+        void layerPointerUp(Vec2) override {}
+    } ad;
+    ui::addPointerLayer(&ad);
+    input::setWindowFocused(false);
+    input::setWindowFocused(true);
+    press(Key::Escape);
+    EXPECT_FALSE(p.isPaused());
+    ui::removePointerLayer(&ad);
+    press(Key::Escape);
+    EXPECT_TRUE(p.isPaused());
+}
+
+TEST_F(DesktopPlay, RestartAndGarageFromThePauseScreenPayNothing) {
+    C_GameManager& gm = load(1);
+    startRun(gm);
+    const int coins = C_API::GetCurrency();
+    press(Key::Escape);
+    pause().Garagebuttonclicked();
+    EXPECT_EQ(time::timeScale(), 1.0f);
+    ASSERT_TRUE(h.until([&] { return C_GameManager::Instance() != &gm; }, 10.0));
+    h.seconds(2.5);
+    C_GameManager& again = *C_GameManager::Instance();
+    EXPECT_TRUE(again.vehicleSelectMenu->activeSelf()) << "the new scene opens on the garage";
+    EXPECT_EQ(C_API::GetCurrency(), coins);
+}
+
+TEST_F(DesktopPlay, APressSeenAtTheStartOfAFrameDrivesThatFramesMotor) {
+    C_GameManager& gm = load(1);
+    startRun(gm);
+    C_InputManager& in = *C_InputManager::Instance();
+    h.seconds(0.5);
+    ASSERT_EQ(in.motorInput, 0.0f);
+    // Run until a frame with a physics step, pressing just before it.
+    const double fixedBefore = time::fixedTime();
+    script().keyDown(Key::Space);
+    h.frames(1);
+    const float oneFrame = 3.0f * time::unscaledDeltaTime();
+    EXPECT_NEAR(in.motorInput, oneFrame, 1e-5f);
+    if (time::fixedTime() > fixedBefore)
+        EXPECT_NEAR(gm.playerVehicle->motorInput, oneFrame, 1e-5f)
+            << "the vehicle's step of the same frame saw the press";
+    script().keyUp(Key::Space);
+}
+
+TEST(DesktopStart, AMutedPlayerStartsMuted) {
+    test::Harness h;
+    Systems systems(h.engine());
+    prefs::setString("Mutestatus", "false");
+    AudioListener::setVolume(1.0f);
+    Settingspage::applyStoredSettings();
+    scenes::loadScene("Theme1");
+    h.seconds(1.5);
+    EXPECT_EQ(AudioListener::volume(), 0.0f) << "the menu music must not be heard";
+    prefs::setString("Mutestatus", "true");
+    Settingspage::applyStoredSettings();
+    EXPECT_EQ(AudioListener::volume(), 1.0f);
+}
+
+}  // namespace
+}  // namespace wf::content
