@@ -39,6 +39,7 @@ std::string usage() {
            "  --seed N                   seed of the random numbers (headless runs repeat "
            "exactly)\n"
            "  --quit-after SECONDS       quit after this much game time\n"
+           "  --clock-offset HOURS       start as if the player had been away this long\n"
            "  --autoplay RUNS            play RUNS runs through the real UI, then quit\n"
            "  --report FILE              write the autoplay report (JSON) to FILE\n"
            "  --screenshot-dir DIR       write screenshots into DIR\n"
@@ -115,6 +116,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
                 r.error = "--quit-after needs a positive number of seconds, got '" + v + "'";
             o.quitAfter = d;
+        } else if (a == "--clock-offset") {
+            double d = 0;
+            // A year either way: further only overflows nothing but tests no rule.
+            if (need(i, a, v) && (!parseDouble(v, d) || d < -8784 || d > 8784))
+                r.error = "--clock-offset needs a number of hours within a year, got '" + v + "'";
+            o.clockOffsetHours = d;
+        } else if (a == "--list-notifications") {
+            o.listNotifications = true;
         } else if (a == "--screenshot-every") {
             double d = 0;
             if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))

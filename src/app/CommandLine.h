@@ -30,6 +30,9 @@ struct Options {
     bool offline = false;
     std::string dumpAdConfigFile;
     std::string checkConfigFile;
+    // Hours the wall clock runs ahead this run (as if the player had been away); may be negative.
+    double clockOffsetHours = 0.0;
+    bool listNotifications = false;
     // Developer only: crash on purpose ("segv", "abort", "throw") one second into the run.
     std::string debugCrash;
 };

@@ -4,6 +4,7 @@
 #include "ads/CoinPort.h"
 #include "game/data/C_API.h"
 #include "game/flow/AdPort.h"
+#include "retention/RetentionAdPort.h"
 
 namespace wf::app {
 namespace {
@@ -39,16 +40,19 @@ public:
 struct GamePorts::Impl {
     Purse purse;
     AdManagerPort ads;
+    retention::RetentionAdPort pages;
 };
 
 GamePorts::GamePorts() : impl_(std::make_unique<Impl>()) {
     Port<ads::CoinPort>::install(&impl_->purse);
     Port<flow::AdPort>::install(&impl_->ads);
+    Port<ads::RetentionPort>::install(&impl_->pages);
 }
 
 GamePorts::~GamePorts() {
     Port<ads::CoinPort>::remove(&impl_->purse);
     Port<flow::AdPort>::remove(&impl_->ads);
+    Port<ads::RetentionPort>::remove(&impl_->pages);
 }
 
 }  // namespace wf::app

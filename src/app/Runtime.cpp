@@ -37,6 +37,8 @@
 #include "platform/ui/UISystem.h"
 #include "presentation/SoundManager.h"
 #include "promo/PromoComponents.h"
+#include "retention/RetentionComponents.h"
+#include "retention/TickStamp.h"
 
 namespace wf::app {
 
@@ -81,6 +83,7 @@ void registerEverything() {
     ads::registerRemoteConfigTypes();
     registerAdComponents();
     registerPromoComponents();
+    registerRetentionComponents();
 }
 
 std::unique_ptr<EngineSystem> makePhysicsSystem(Engine& engine, const ProjectSettings& project) {
@@ -157,6 +160,9 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
                                                           : services::net1::AppState::Background);
     });
 
+    retention::wallclock::setOffsetHours(options.clockOffsetHours);
+    if (options.clockOffsetHours != 0)
+        log::info("wall clock runs " + std::to_string(options.clockOffsetHours) + " h ahead");
     AdManager::SetCommonConfigUrlOverride(options.commonConfigUrl);
     AdManager::SetPromoUrlOverride(options.promoUrl);
 }

@@ -8,6 +8,7 @@ import os
 import pictures
 import promo_ui
 import props
+import retention
 import world
 import anim
 from common import PROJECT_ASSETS, Obj, add, look_euler, template_ref, write_json
@@ -721,5 +722,5 @@ class Level:
         inp.comp("C_InputManager", gas=self.gas.ref("C_UIController"))
         video = Obj("VideoCallback")
         video.comp("Watchvideocallback")
-        roots += [gm, inp, video, self.sound_manager(), self.canvas]
+        roots += [gm, inp, video, self.sound_manager(), self.canvas, retention.canvas()]
         return roots

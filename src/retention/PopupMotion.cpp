@@ -1,0 +1,22 @@
+#include "retention/PopupMotion.h"
+
+#include "platform/tween/Tween.h"
+
+namespace wf::retention::motion {
+
+void slideIn(GameObject* panel, Vec3 offset, float seconds) {
+    if (!panel) return;
+    tween::stopTweens(*panel);
+    panel->transform().setLocalPosition({0, 0, 0});
+    tween::moveFrom(*panel, offset, {.time = seconds, .ease = tween::Ease::Spring, .local = true});
+}
+
+void growIn(GameObject* go, float seconds, float delay) {
+    if (!go) return;
+    tween::stopTweens(*go);
+    go->transform().setLocalScale({1, 1, 1});
+    tween::scaleFrom(*go, {0, 0, 0},
+                     {.time = seconds, .delay = delay, .ease = tween::Ease::Spring});
+}
+
+}  // namespace wf::retention::motion

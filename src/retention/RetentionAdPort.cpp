@@ -1,0 +1,27 @@
+#include "retention/RetentionAdPort.h"
+
+#include "retention/DailyGiftPage.h"
+#include "retention/DateController.h"
+#include "retention/OfflineEarningsPage.h"
+
+namespace wf::retention {
+
+void RetentionAdPort::openDailyGift() {
+    if (DailyGiftPage::Instance) DailyGiftPage::Instance->Open();
+}
+
+void RetentionAdPort::openOfflineEarnings(double hours) {
+    if (OfflineEarningsPage::Instance) OfflineEarningsPage::Instance->Open(hours);
+}
+
+std::optional<double> RetentionAdPort::dailyGiftHours() {
+    if (!DateController::Instance) return std::nullopt;
+    return DateController::Instance->GetTimeSpanDifference_DailyGift().TotalHours();
+}
+
+std::optional<double> RetentionAdPort::offlineEarningsHours() {
+    if (!DateController::Instance) return std::nullopt;
+    return DateController::Instance->GetTimeSpanDifference_OfflineEarnings().TotalHours();
+}
+
+}  // namespace wf::retention

@@ -1,0 +1,109 @@
+"""The retention popups of the menu scene on a canvas of their own above the game's UI: the daily
+gift and offline earnings pages and the moments behind them."""
+
+import math
+
+from common import Obj
+from ui import (BLUE, CARD, CARD2, GREEN, MUTED, ORANGE, PURPLE, RED, WHITE, YELLOW, UIG, ICON,
+                button, call, fill_node, icon, image, label, node, text)
+
+SORT_ORDER = 40  # above the game's canvas (0), below the ad layer's (100)
+
+
+def _popup(root, name, title, ribbon_color, size=(860, 780)):
+    """A dimmed full-screen page with a card (the sliding PopUp) and its ribbon title."""
+    page = fill_node(root, name)  # the page hides itself when created
+    image(page, "#000000B8", raycast=True)
+    card = node(page, "PopUp", "center", (0, 0), size)
+    image(card, CARD, radius=48, raycast=True)
+    inner = fill_node(card, "Inner", left=18, right=18, bottom=18, top=18)
+    image(inner, CARD2, radius=36)
+    rib = node(card, "Ribbon", "top", (0, 30), (600, 116))
+    image(rib, ribbon_color, radius=34)
+    shine = fill_node(rib, "Shine", top=0, bottom=58, left=8, right=8)
+    image(shine, "#FFFFFF26", radius=28)
+    label(rib, "Title", title, 60, "center", (0, 0), (580, 90), WHITE, outline=True)
+    return page, card
+
+
+def _reward_row(card, name, y, texts_out):
+    """The offered amount: a big coin and the figure."""
+    row = node(card, name, "center", (0, y), (560, 120))
+    image(row, "#00000060", radius=60)
+    icon(row, "Coin", "coin", 104, "left", (14, 0))
+    v = fill_node(row, "Value", left=120, right=30)
+    text(v, "0", 84, YELLOW, outline=True)
+    texts_out.append(v)
+    return row
+
+
+def _hero(card, sprite, y, size=300, tint=WHITE):
+    """A glowing picture at the top of the card."""
+    g = node(card, "Glow", "center", (0, y), (size * 1.7, size * 1.7))
+    image(g, "#FFD54A70", UIG + "glow")
+    g.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
+    icon(card, "Picture", sprite, size, "center", (0, y), tint)
+
+
+def _coin_burst(card, name):
+    """Coins that fly out of the figure when the reward is claimed (hidden until then)."""
+    fx = node(card, name, "center", (0, -60), (10, 10), active=False)
+    for i in range(12):
+        a = 2 * math.pi * i / 12 + 0.3
+        r = 250 + 70 * (i % 3)
+        c = node(fx, "Coin%d" % i, "center", (round(r * math.cos(a)), round(r * math.sin(a))),
+                 (70, 70))
+        image(c, WHITE, ICON + "coin", preserve=True)
+    fx.comp("CoinBurst")
+    return fx
+
+
+def _claim_buttons(card, page, component, double_method, plain_method):
+    dbl = button(card, "ClaimDouble", [call(page, double_method, component=component)],
+                 "bottom", (-200, 56), (370, 126), GREEN, "CLAIM x2", 46, "video", 62)
+    plain = button(card, "Claim", [call(page, plain_method, component=component)], "bottom",
+                   (200, 56), (370, 126), BLUE, "CLAIM", 50, "check", 58)
+    return dbl, plain
+
+
+def daily_gift(root):
+    page, card = _popup(root, "DailyGift", "DAILY GIFT", ORANGE)
+    _hero(card, "gift", 150, tint="#FFB02E")
+    label(card, "Hint", "Here is your gift for today!", 36, "center", (0, -30), (760, 56), MUTED)
+    values = []
+    _reward_row(card, "Reward", -130, values)
+    dbl, plain = _claim_buttons(card, page, "DailyGiftPage", "ClaimVideoBtnClick",
+                                "ClaimBtnClick")
+    close = button(card, "CloseBtn", [call(page, "Close", component="DailyGiftPage")],
+                   "topright", (24, 24), (104, 104), RED, icon_name="close", icon_size=56,
+                   shine=False)
+    fx = _coin_burst(card, "CoinEffect")
+    page.comp("DailyGiftPage", PopUp=card.ref(), ClaimDouble=dbl.ref(), Claim=plain.ref(),
+              CloseBtn=close.ref(), RewardValueTxt=values[0].ref("Text"), CoinEffect=fx.ref())
+    return page
+
+
+def offline_earnings(root):
+    page, card = _popup(root, "OfflineEarnings", "WELCOME BACK!", PURPLE)
+    _hero(card, "coin", 150, 260)
+    label(card, "Hint", "Your crew collected coins while you were away", 34, "center",
+          (0, -30), (780, 56), MUTED)
+    values = []
+    _reward_row(card, "Reward", -130, values)
+    dbl, plain = _claim_buttons(card, page, "OfflineEarningsPage", "Claim_DoubleClick",
+                                "ClaimBtnClick")
+    fx = _coin_burst(card, "CoinsBlastEffect")
+    page.comp("OfflineEarningsPage", PopUp=card.ref(), ClaimDouble=dbl.ref(), Claim=plain.ref(),
+              CoinsTxt=values[0].ref("Text"), CoinsBlastEffect=fx.ref())
+    return page
+
+
+def canvas():
+    """The root object of the retention popups (add it to the scene's roots)."""
+    root = Obj("Retention")
+    root.comp("Canvas", sortOrder=SORT_ORDER, referenceResolution=[1920, 1080],
+              matchWidthOrHeight=0.5)
+    root.comp("DateController")
+    daily_gift(root)
+    offline_earnings(root)
+    return root
