@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "ads/SocialBtnsController.h"
 #include "game/data/C_API.h"
 #include "game/data/C_Settings.h"
 #include "game/data/PrefKeys.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
+#include "promo/ExitPopUp.h"
+#include "promo/MenuAdPage.h"
 
 namespace wf::app {
 namespace {
@@ -241,6 +244,7 @@ void Autoplay::lateFrame() {
         return;
     }
     if (waitOutAd()) return;
+    if (answerPopups()) return;
     switch (state_) {
         case State::WaitMenu:
             stepWaitMenu(gm, inState);
@@ -263,6 +267,9 @@ void Autoplay::lateFrame() {
         case State::Paying:
             stepPaying(gm);
             return;
+        case State::Leaving:
+            stepLeaving(inState);
+            return;
         case State::Done:
             return;
     }
@@ -275,6 +282,83 @@ void Autoplay::closeFinishedAd() {
         auto ad = sim->openAd();
         if (ad.open && ad.onScreen && ad.elapsed >= ad.length + 0.25) sim->pressClose();
     }
+}
+
+void Autoplay::notePopup(const char* name) {
+    for (auto& [met, count] : popupsMet_) {
+        if (met == name) {
+            ++count;
+            return;
+        }
+    }
+    popupsMet_.emplace_back(name, 1);
+}
+
+bool Autoplay::answerPopups() {
+    if (MenuAdPage* page = MenuAdPage::instance; page && page->gameObject().activeInHierarchy()) {
+        // A player cannot press the close button before it has grown in.
+        GameObject* close = page->CloseBtn.get();
+        if (close && close->activeInHierarchy() && close->transform().localScale().x >= 0.999f) {
+            notePopup("menuAd");
+            log::info("autoplay: closing the menu ad");
+            if (!ui::click(*close)) page->Close();
+        }
+        return true;
+    }
+    ExitPopUp* exit = ExitPopUp::instance;
+    if (exit && exit->isNativeExitOpened && state_ != State::Leaving) {
+        notePopup("exitQuestion");
+        log::info("autoplay: the exit question came up; answering no");
+        if (!clickWired("ExitPopUp", "NoClick")) exit->NoClick();
+        return true;
+    }
+    return false;
+}
+
+bool Autoplay::useSocialPanel() {
+    if (socialRewardAt_ >= 0) {
+        if (time::time() < socialRewardAt_) return true;
+        socialRewardAt_ = -1;
+        return false;
+    }
+    if (socialUsed_) return false;
+    SocialBtnsController* panel = SocialBtnsController::instance;
+    if (!panel || !panel->gameObject().activeInHierarchy()) return false;
+    socialUsed_ = true;
+    const int service = panel->ShownService();
+    if (service < 0) return false;
+    const Ref<GameObject>* buttons[] = {&panel->FacebookBtn, &panel->YoutubeBtn, &panel->TwitterBtn,
+                                        &panel->InstagramBtn};
+    if (!ui::click(**buttons[service])) return false;
+    notePopup("social");
+    log::info("autoplay: used the follow-us button " + (*buttons[service])->name());
+    // The follow pays 2 s of game time later; the run waits for it.
+    socialRewardAt_ = time::time() + 2.2;
+    return true;
+}
+
+// Escape on the menu, then yes on the exit question: the way a player leaves.
+void Autoplay::stepLeaving(double inState) {
+    ExitPopUp* exit = ExitPopUp::instance;
+    if (!backPressedToLeave_) {
+        backPressedToLeave_ = true;
+        if (auto* in = input::InputSystem::current()) in->script().pressKey(input::Key::Escape);
+        return;
+    }
+    if (exit && exit->isNativeExitOpened) {
+        notePopup("exitQuestion");
+        exitedBy_ = "exitPopup";
+        log::info("autoplay: leaving through the exit question");
+        if (!clickWired("ExitPopUp", "YesClick")) exit->YesClick();
+        enter(State::Done);
+        return;
+    }
+    // Game time stands still behind the question, so the wait is counted in frames.
+    if (++leaveFrames_ > 300) {
+        log::error("autoplay: the exit question did not come up; stopping the loop");
+        stop();
+    }
+    (void)inState;
 }
 
 void Autoplay::giveUp(double inState) {
@@ -302,9 +386,10 @@ void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
     if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_)
         records_.back().coinsAfter = C_API::GetCurrency();
     if (static_cast<int>(records_.size()) >= runsWanted_) {
-        stop();
+        enter(State::Leaving);
         return;
     }
+    if (useSocialPanel()) return;
     menuManager_ = gm;
     onMenu(*gm);
     shopStep_ = ShopStep::OpenGarage;
@@ -518,6 +603,9 @@ int Autoplay::finish() {
     upgrades.set("engine", prefs::getInt(PrefKeys::EngineLevel))
         .set("boost", prefs::getInt(PrefKeys::BoostLevel))
         .set("bonus", prefs::getInt(PrefKeys::BonusLevel));
+    data::Json popups = data::Json::object();
+    for (const auto& [name, count] : popupsMet_) popups.set(name, count);
+    ok = ok && exitedBy_ == "exitPopup";
     data::Json report = data::Json::object();
     report.set("runs", std::move(runs))
         .set("coins", C_API::GetCurrency())
@@ -525,6 +613,8 @@ int Autoplay::finish() {
         .set("upgrades", std::move(upgrades))
         .set("gameSeconds", gameSeconds)
         .set("wallSeconds", wallSeconds)
+        .set("exitedBy", exitedBy_)
+        .set("popupsMet", std::move(popups))
         .set("ok", ok);
     if (!reportFile_.empty()) {
         std::ofstream out(reportFile_);
@@ -537,9 +627,10 @@ int Autoplay::finish() {
     }
     std::printf(
         "autoplay: %zu of %d runs, %d themes unlocked, %d coins, %.1f s of game time in %.1f s "
-        "(%.0fx)%s\n",
+        "(%.0fx), left by %s%s\n",
         records_.size(), runsWanted_, themes, C_API::GetCurrency(), gameSeconds, wallSeconds,
-        wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0, ok ? "" : " -- NOT OK");
+        wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0, exitedBy_.c_str(),
+        ok ? "" : " -- NOT OK");
     for (size_t i = 0; i < records_.size(); ++i) {
         const RunRecord& r = records_[i];
         std::printf(

@@ -5,6 +5,9 @@
 // Between runs it spends coins on the cheapest affordable upgrade and continues into the next
 // theme when one was completed. Like a player, it waits a little for a video it asked for and
 // goes on without it when none comes (no fill, a failed show, a video closed without reward).
+// It closes the menu ad once its close button has grown in, answers the exit question "no"
+// when it comes up by itself, uses the follow-us panel once in the session and, when the runs
+// are done, leaves the game through the exit question as a player does.
 #pragma once
 
 #include <functional>
@@ -58,13 +61,20 @@ public:
     int finish();
 
 private:
-    enum class State { WaitMenu, Shop, Driving, Airborne, Settling, Result, Paying, Done };
+    enum class State { WaitMenu, Shop, Driving, Airborne, Settling, Result, Paying, Leaving, Done };
     // The steps of a garage visit, in order.
     enum class ShopStep { OpenGarage, CoinUpgrades, VideoUpgrades, BackToMenu, StartRun };
     void enter(State s);
     void stop();
     void giveUp(double inState);
     void closeFinishedAd();
+    // The promotion popups over the game; true while one is up and the step waits for it.
+    bool answerPopups();
+    void notePopup(const char* name);
+    // Once per session, in the main menu: the offered follow-us button. True while its reward
+    // is on its way (so no run starts before it has landed).
+    bool useSocialPanel();
+    void stepLeaving(double inState);
     // One frame of each state.
     void stepWaitMenu(C_GameManager* gm, double inState);
     void stepShop(C_GameManager& gm, double inState);
@@ -127,6 +137,14 @@ private:
     std::vector<RunRecord> records_;
     RunRecord current_;
     bool timedOut_ = false;
+    // How the session ended: "exitPopup" (yes on the exit question), "loop" (the loop was stopped).
+    std::string exitedBy_ = "loop";
+    // The popups met, in the order first met, with how often.
+    std::vector<std::pair<std::string, int>> popupsMet_;
+    bool socialUsed_ = false;
+    double socialRewardAt_ = -1;
+    bool backPressedToLeave_ = false;
+    int leaveFrames_ = 0;
 };
 
 }  // namespace wf::app
