@@ -3,6 +3,7 @@
 #include "ads/AdBreakPopHandler.h"
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
+#include "ads/AdMobUMPHandler.h"
 #include "ads/DontDestroyOnLoad.h"
 #include "ads/FullScreenController.h"
 #include "ads/NativeAdHandler.h"
@@ -18,6 +19,7 @@ void registerAdComponents() {
     wf::registry::add<AdManager>();
     wf::registry::add<AdController>();
     wf::registry::add<XMLReader>();
+    wf::registry::add<AdMobUMPHandler>();
     wf::registry::add<AdBreakPopHandler>();
     wf::registry::add<NativeAdHandler>();
     wf::registry::add<FullScreenController>();

@@ -18,6 +18,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Overlay.h"
 #include "platform/services/AdServices.h"
+#include "platform/services/Consent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
@@ -295,6 +296,24 @@ void Autoplay::notePopup(const char* name) {
 }
 
 bool Autoplay::answerPopups() {
+    if (services::net1::ConsentForm::isShowing()) {
+        if (!consentSeen_) {
+            consentSeen_ = true;
+            notePopup("consent");
+        }
+        // Headless the form answers by itself; in a window the autoplay presses the answer the
+        // ad simulation settings give, as a player would.
+        auto* sim = services::AdServices::current();
+        if (sim && !Engine::get().headless() && !consentPressed_) {
+            consentPressed_ = true;
+            const auto choice = sim->config().consent.answerPersonalised
+                                    ? services::net1::AdPersonalisation::Personalised
+                                    : services::net1::AdPersonalisation::NonPersonalised;
+            if (auto* in = input::InputSystem::current())
+                in->script().tap(services::net1::ConsentForm::buttonCentre(choice));
+        }
+        return true;
+    }
     if (MenuAdPage* page = MenuAdPage::instance; page && page->gameObject().activeInHierarchy()) {
         // A player cannot press the close button before it has grown in.
         GameObject* close = page->CloseBtn.get();

@@ -142,6 +142,8 @@ private:
     // The popups met, in the order first met, with how often.
     std::vector<std::pair<std::string, int>> popupsMet_;
     bool socialUsed_ = false;
+    bool consentSeen_ = false;
+    bool consentPressed_ = false;
     double socialRewardAt_ = -1;
     bool backPressedToLeave_ = false;
     int leaveFrames_ = 0;

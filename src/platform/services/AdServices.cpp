@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/services/Consent.h"
 #include "platform/services/detail/AdOverlay.h"
 #include "platform/services/detail/NetworkState.h"
 
@@ -36,6 +37,7 @@ AdServices::AdServices(AdSimConfig config)
 
 AdServices::~AdServices() {
     overlay_.reset();
+    net1::detail::resetConsentMemory();
     if (g_current == this) g_current = nullptr;
 }
 

@@ -108,6 +108,37 @@ void readNetwork(const nlohmann::json& obj, FormatBehaviour* formats, const std:
         readFormat(*it, formats[f], where + "." + it.key());
     }
 }
+bool readChoice(const nlohmann::json& obj, const char* key, const char* yes, const char* no,
+                bool& out, const std::string& where) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return true;
+    if (it->is_string() && it->get<std::string>() == yes) {
+        out = true;
+    } else if (it->is_string() && it->get<std::string>() == no) {
+        out = false;
+    } else {
+        log::error(where + "." + key + " is neither \"" + yes + "\" nor \"" + no +
+                   "\"; default kept");
+        return false;
+    }
+    return true;
+}
+
+void readConsent(const nlohmann::json& obj, ConsentBehaviour& c, const std::string& where) {
+    if (!obj.is_object()) {
+        log::error(where + " is not an object; defaults kept");
+        return;
+    }
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const std::string& k = it.key();
+        if (k != "region" && k != "answer" && k != "updateError" && k != "formError")
+            log::error(where + ": unknown key \"" + k + "\" ignored");
+    }
+    readChoice(obj, "region", "eea", "other", c.inEea, where);
+    readChoice(obj, "answer", "personalised", "nonPersonalised", c.answerPersonalised, where);
+    readBool(obj, "updateError", c.updateError, where);
+    readBool(obj, "formError", c.formError, where);
+}
 }  // namespace
 
 const char* adNetworkName(AdNetwork n) {
@@ -150,6 +181,8 @@ AdSimConfig AdSimConfig::parse(std::string_view jsonText, std::string_view sourc
                 readNetwork(*it, cfg.network1, src + ": network1");
             else if (it.key() == "network2")
                 readNetwork(*it, cfg.network2, src + ": network2");
+            else if (it.key() == "consent")
+                readConsent(*it, cfg.consent, src + ": consent");
             else
                 log::error(src + ": unknown key \"" + it.key() + "\" ignored");
         }

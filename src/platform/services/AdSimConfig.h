@@ -17,6 +17,10 @@
 // waits before fetching a rewarded video again after one did not fill; showFailRate the chance
 // (0..1) that a loaded full-screen ad fails to open when it is shown (the network reports the
 // failure, with showFailureMessage, on the next frame, and the ad is used up).
+//
+// Network 1's consent service: { "consent": { "region": "eea" | "other", "answer":
+// "personalised" | "nonPersonalised", "updateError": false, "formError": false } } -- where the
+// player is, what the form answers headless, and whether the update or the form fails.
 #pragma once
 
 #include <string>
@@ -45,9 +49,17 @@ struct FormatBehaviour {
     std::string showFailureMessage = "The ad failed to show.";
 };
 
+struct ConsentBehaviour {
+    bool inEea = true;
+    bool answerPersonalised = true;
+    bool updateError = false;
+    bool formError = false;
+};
+
 struct AdSimConfig {
     FormatBehaviour network1[kAdFormatCount];
     FormatBehaviour network2[kAdFormatCount];
+    ConsentBehaviour consent;
 
     AdSimConfig();
     FormatBehaviour& behaviour(AdNetwork n, AdFormat f);

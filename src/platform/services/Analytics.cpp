@@ -64,6 +64,27 @@ App::~App() {
     if (out_) std::fclose(out_);
 }
 
+namespace {
+std::mutex& consentMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& consentValue() {
+    static std::string v;
+    return v;
+}
+}  // namespace
+
+void setAdConsent(std::string value) {
+    std::lock_guard<std::mutex> lock(consentMutex());
+    consentValue() = std::move(value);
+}
+
+std::string adConsent() {
+    std::lock_guard<std::mutex> lock(consentMutex());
+    return consentValue();
+}
+
 bool App::logEvent(std::string_view name, const std::vector<Parameter>& parameters) {
     if (!collecting_) {
         log::error("analytics: collection is off; event " + std::string(name) + " dropped");
@@ -77,6 +98,7 @@ bool App::logEvent(std::string_view name, const std::vector<Parameter>& paramete
         {"parameter", parameters.empty() ? std::string() : parameters.front().name},
         {"value", parameters.empty() ? std::string() : parameters.front().value},
     };
+    if (std::string consent = adConsent(); !consent.empty()) line["adConsent"] = consent;
     // Invalid UTF-8 in a name must not lose the event: replace rather than throw.
     const std::string text =
         line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -60,6 +60,11 @@ private:
     std::atomic<bool> collecting_{false};
 };
 
+// What network 1's consent service applies to ads ("personalised", "non-personalised"); each
+// event line carries it as "adConsent" once set. Empty: not known yet, not written.
+void setAdConsent(std::string value);
+std::string adConsent();
+
 // Checks now (blocking) that the event file of `dataDir` can be written.
 DependencyStatus checkDependencies(const std::string& dataDir);
 

@@ -4,6 +4,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/services/AdServices.h"
+#include "platform/services/Consent.h"
 #include "platform/services/detail/NetworkState.h"
 
 namespace wf::services::net1 {
@@ -47,6 +48,9 @@ void loadFullScreen(AdFormat format, const std::string& unitId,
         });
         return;
     }
+    // The consent service applies the player's answer to every request by itself.
+    log::info(std::string("network 1: ") + adFormatName(format) + " request for " + unitId + ", " +
+              personalisationName(ConsentInformation::personalisation()) + " ads");
     s->requestLoad(AdNetwork::Network1, format,
                    [unitId, done](bool filled, int code, const std::string& message) {
                        if (filled)
@@ -275,6 +279,8 @@ void BannerView::loadAd(const AdRequest&) {
         });
         return;
     }
+    log::info("network 1: banner request for " + state_->unitId + ", " +
+              std::string(personalisationName(ConsentInformation::personalisation())) + " ads");
     state_->load = s->requestLoad(
         AdNetwork::Network1, AdFormat::Banner,
         [weak](bool filled, int code, const std::string& message) {
