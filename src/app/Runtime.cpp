@@ -36,6 +36,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/SoundManager.h"
+#include "presentation/UiAnimations.h"
 #include "promo/PromoComponents.h"
 #include "retention/RetentionComponents.h"
 #include "retention/TickStamp.h"
@@ -77,6 +78,7 @@ void registerEverything() {
     audio::registerComponents();
     ui::registerComponents();
     registerSoundComponents();
+    registerUiAnimationComponents();
     registerVehicleComponents();
     registerFlowComponents();
     registerPropComponents();

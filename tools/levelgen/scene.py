@@ -11,6 +11,7 @@ import props
 import retention
 import world
 import anim
+import motion
 from common import PROJECT_ASSETS, Obj, add, look_euler, template_ref, write_json
 from ui import (BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL, PURPLE, RED, UIG,
                 ICON, WHITE, YELLOW, bar, button, call, coin_box, fill_node, icon, image, label,
@@ -179,21 +180,30 @@ class Level:
         image(shade, "#00000070", UIG + "shade")
         left = node(p, "LeftShade", "left", (0, 0), (2200, 1080), pivot=(0.5, 0.5))
         image(left, "#000000B0", UIG + "shade_h")
-        label(p, "Logo", "WRECKFIELD", 132, "topleft", (70, -50), (900, 160), "#FFC928",
-              align=3, outline=True)
-        label(p, "Theme", "THEME %d  \u2022  %s" % (t["n"], t["title"]), 40, "topleft",
+        logo = label(p, "Logo", "WRECKFIELD", 132, "topleft", (70, -50), (900, 160), "#FFC928",
+                     align=3, outline=True)
+        motion.pop_in(logo, 0.05, 0.5)
+        theme = label(p, "Theme", "THEME %d  \u2022  %s" % (t["n"], t["title"]), 40, "topleft",
               (78, -210), (900, 60), MUTED, align=3)
-        coin_box(p, "Coins", "topright", (-170, -40), self.lists["cashText"])
-        button(p, "Settings", [call(gm, "Opensettingspage")], "topright", (-40, -38), (110, 110),
-               GREY, icon_name="gear", icon_size=70)
+        motion.slide_in(theme, motion.LEFT, 0.12, 700)
+        coins = coin_box(p, "Coins", "topright", (-170, -40), self.lists["cashText"])
+        motion.slide_in(coins, motion.RIGHT, 0.1, 600)
+        gear = button(p, "Settings", [call(gm, "Opensettingspage")], "topright", (-40, -38),
+                      (110, 110), GREY, icon_name="gear", icon_size=70)
+        motion.pop_in(gear, 0.25)
         play = button(p, "Play", [call(gm, "StartGame")], "left", (80, 60), (520, 160), GREEN,
                       "PLAY", 72, "play", 84)
-        play.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
-        button(p, "Garage", [call(gm, "OpenMenuByPath", "Canvas/Garage"), call(gm, "Upgradeclicked")],
-               "left", (80, -110), (520, 120), BLUE, "GARAGE", 52, "wrench", 64)
-        button(p, "Themes", [call(gm, "OpenMenuByPath", "Canvas/Themes")], "left", (80, -250),
-               (520, 120), ORANGE, "THEMES", 52, "mountains", 64)
+        garage = button(p, "Garage", [call(gm, "OpenMenuByPath", "Canvas/Garage"),
+                                      call(gm, "Upgradeclicked")],
+                        "left", (80, -110), (520, 120), BLUE, "GARAGE", 52, "wrench", 64)
+        themes = button(p, "Themes", [call(gm, "OpenMenuByPath", "Canvas/Themes")], "left",
+                        (80, -250), (520, 120), ORANGE, "THEMES", 52, "mountains", 64)
+        # The buttons fly in one after the other; PLAY pulses once it has landed.
+        motion.stagger([play, garage, themes], motion.slide_in, 0.08, mode=motion.LEFT,
+                       distance=800)
+        motion.pulse(play, 1.06, 0.6, 0.9)
         info = node(p, "LevelInfo", "bottomright", (-40, 40), (520, 120))
+        motion.slide_in(info, motion.RIGHT, 0.2, 700)
         image(info, "#000000A0", radius=30)
         label(info, "Caption", "LEVEL LENGTH", 30, "left", (30, 22), (300, 44), MUTED, align=3)
         v = label(info, "Value", "500 M", 50, "left", (30, -20), (300, 64), WHITE, align=3)
@@ -207,21 +217,28 @@ class Level:
         p = self.panel("Garage")
         shade = node(p, "TopShade", "top", (0, 0), (1920, 480), pivot=(0.5, 0.5))
         image(shade, "#000000B0", UIG + "shade")
-        button(p, "Back", [call(gm, "Closeupgrade"), call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
-               "topleft", (40, -38), (120, 110), GREY, icon_name="back", icon_size=64)
-        label(p, "Title", "GARAGE", 56, "topleft", (186, -56), (400, 80), WHITE, align=3)
+        back = button(p, "Back", [call(gm, "Closeupgrade"),
+                                  call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
+                      "topleft", (40, -38), (120, 110), GREY, icon_name="back", icon_size=64)
+        motion.pop_in(back, 0.1)
+        title = label(p, "Title", "GARAGE", 56, "topleft", (186, -56), (400, 80), WHITE, align=3)
+        motion.slide_in(title, motion.LEFT, 0.05, 600)
         name = label(p, "VehicleName", "Plane 1", 76, "top", (0, -40), (800, 100), YELLOW,
                      outline=True)
         self.gm_fields["PlaneName"] = name.ref()
-        coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
-        button(p, "Previous", [call(gm, "PreviousVehicle")], "bottom", (-320, 214), (130, 120),
-               "#000000A0", icon_name="arrow_left", icon_size=72)
-        button(p, "Next", [call(gm, "NextVehicle")], "bottom", (320, 214), (130, 120),
-               "#000000A0", icon_name="arrow_right", icon_size=72)
+        motion.pop_in(name, 0.1)
+        coins = coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
+        motion.slide_in(coins, motion.RIGHT, 0.1, 600)
+        prev = button(p, "Previous", [call(gm, "PreviousVehicle")], "bottom", (-320, 214),
+                      (130, 120), "#000000A0", icon_name="arrow_left", icon_size=72)
+        nxt = button(p, "Next", [call(gm, "NextVehicle")], "bottom", (320, 214), (130, 120),
+                     "#000000A0", icon_name="arrow_right", icon_size=72)
+        motion.stagger([prev, nxt], motion.pop_in, 0.05, 0.3)
 
         # Stats of the shown vehicle.
         stats = node(p, "Stats", "left", (40, 120), (440, 250), pivot=(0, 0.5))
         image(stats, PANEL, radius=28)
+        motion.slide_in(stats, motion.LEFT, 0.1, 700)
         label(stats, "Header", "STATS", 34, "top", (0, -16), (400, 50), MUTED)
         label(stats, "SpeedCaption", "SPEED", 30, "topleft", (30, -78), (200, 40), WHITE, align=3)
         _, speed = bar(stats, "SpeedBar", "topleft", (30, -124), (380, 26), ORANGE)
@@ -232,6 +249,7 @@ class Level:
         # Upgrades: engine, boost, bonus.
         up = node(p, "Upgrades", "right", (-40, 70), (540, 600), pivot=(1, 0.5))
         image(up, PANEL, radius=30)
+        motion.slide_in(up, motion.RIGHT, 0.15, 800)
         label(up, "Header", "UPGRADES", 40, "top", (0, -20), (500, 60), WHITE)
         tracks = (("Engine", "ENGINE", "bolt", ORANGE, "UpgradeEngine"),
                   ("Boost", "BOOST", "flame", RED, "UpgradeBoost"),
@@ -252,6 +270,7 @@ class Level:
             b = button(row, "Upgrade", [call(gm, method)], "right", (-16, 0), (130, 110), GREEN,
                        icon_name="arrow_right", icon_size=58, purchase=True)
             b.children[-1].rotation = (0, 0, 90)
+            motion.pop_in(b, 0.4 + 0.08 * i)
             badge = node(b, "VideoBadge", "topright", (14, 14), (64, 64), active=False)
             image(badge, PURPLE, radius=32)
             icon(badge, "Icon", "video", 40)
@@ -282,6 +301,7 @@ class Level:
         label(watch, "Caption", "WATCH TO UNLOCK", 24, "center", (30, -32), (300, 34), "#E6DAFF")
         tr = button(watch, "Try", [call(gm, "Watchadtrycar")], "right", (300, 0), (240, 120),
                     ORANGE, "TRY", 46, "video", 50)
+        motion.stagger([select, buy, watch], motion.pop_in, 0.0, 0.3)
         self.gm_fields["selectVehicleButton"] = select.ref("Button")
         self.gm_fields["buyVehicleButton"] = buy.ref("Button")
         self.gm_fields["Watchvideotrybutton"] = watch.ref("Button")
@@ -289,6 +309,7 @@ class Level:
 
         # One card per catalogue vehicle.
         cards = node(p, "Cards", "bottom", (0, 24), (1800, 160), pivot=(0.5, 0))
+        motion.slide_in(cards, motion.DOWN, 0.2, 400)
         details = []
         n = len(self.vehicles)
         for i, (vname, price) in enumerate(self.vehicles):
@@ -325,19 +346,25 @@ class Level:
         p = self.panel("Themes")
         back = fill_node(p, "Backdrop")
         image(back, "#070B14D8", raycast=True)
-        label(p, "Title", "SELECT THEME", 80, "top", (0, -60), (1000, 110), WHITE, outline=True)
-        label(p, "Hint", "Reach the finish line of a theme to unlock the next one", 32, "top",
+        title = label(p, "Title", "SELECT THEME", 80, "top", (0, -60), (1000, 110), WHITE,
+                      outline=True)
+        motion.slide_in(title, motion.UP, 0.0, 400)
+        hint = label(p, "Hint", "Reach the finish line of a theme to unlock the next one", 32, "top",
               (0, -170), (1200, 50), MUTED)
-        button(p, "Close", [call(gm, "Closethemebutton")], "topright", (-40, -38), (110, 110), RED,
-               icon_name="close", icon_size=60)
-        button(p, "Back", [call(gm, "Levelselectionbackbuttonpressed"),
-                           call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
-               "bottomleft", (40, 40), (300, 110), GREY, "BACK", 44, "back", 54)
+        motion.slide_in(hint, motion.UP, 0.06, 400)
+        close = button(p, "Close", [call(gm, "Closethemebutton")], "topright", (-40, -38),
+                       (110, 110), RED, icon_name="close", icon_size=60)
+        motion.pop_in(close, 0.3)
+        back = button(p, "Back", [call(gm, "Levelselectionbackbuttonpressed"),
+                                  call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
+                      "bottomleft", (40, 40), (300, 110), GREY, "BACK", 44, "back", 54)
+        motion.slide_in(back, motion.LEFT, 0.3, 600)
         locks = []
         for i, th in enumerate(self.themes):
             n = th["n"]
             card = button(p, "Theme%d" % n, [call(gm, "SelectScene", n)], "center",
                           ((i - 2) * 360, -40), (340, 470), CARD, radius=30, shine=False)
+            motion.pop_in(card, 0.1 + 0.07 * i)
             pic = node(card, "Picture", "top", (0, -16), (308, 174))
             image(pic, WHITE, theme_picture(n), radius=0)
             label(card, "Number", "THEME %d" % n, 30, "top", (0, -210), (300, 44), MUTED)
@@ -367,12 +394,13 @@ class Level:
         box.comp("CanvasGroup")
         box.comp("Animator", controller="Animations/Popup", unscaledTime=True)
         image(box, CARD, radius=36, raycast=True)
-        icon(box, "Icon", "lock", 110, "top", (0, -40), YELLOW)
+        motion.pulse(icon(box, "Icon", "lock", 110, "top", (0, -40), YELLOW), 1.1, 0.4, 0.3)
         label(box, "Title", "THEME LOCKED", 56, "top", (0, -170), (700, 70), WHITE)
         label(box, "Text", "Reach the finish line of the theme before it to play this one.", 32,
               "top", (0, -245), (700, 90), MUTED, wrap=True)
-        button(box, "Ok", [call(gm, "HideByPath", "Canvas/LockedNotice")], "bottom", (0, 36),
-               (300, 100), GREEN, "OK", 48)
+        ok = button(box, "Ok", [call(gm, "HideByPath", "Canvas/LockedNotice")], "bottom",
+                    (0, 36), (300, 100), GREEN, "OK", 48)
+        motion.pop_in(ok, 0.25)
         return p
 
     def hud(self, gm):
@@ -382,6 +410,7 @@ class Level:
 
         # Progress along the track.
         prog = node(p, "Progress", "top", (0, -56), (900, 28))
+        motion.slide_in(prog, motion.UP, 0.1, 300)
         image(prog, "#FFFFFF30", radius=14)
         area = fill_node(prog, "FillArea")
         fill = fill_node(area, "Fill")
@@ -400,6 +429,7 @@ class Level:
         # Score, destruction and bonus.
         sc = node(p, "ScoreCard", "topleft", (40, -40), (420, 250))
         image(sc, PANEL, radius=28)
+        motion.slide_in(sc, motion.LEFT, 0.0, 600)
         label(sc, "Caption", "SCORE", 30, "topleft", (28, -18), (200, 40), MUTED, align=3)
         v = label(sc, "Value", "0", 68, "topleft", (28, -56), (360, 80), YELLOW, align=3)
         self.lists["scoreText"].append(v)
@@ -414,6 +444,7 @@ class Level:
         # Distance.
         dc = node(p, "DistanceCard", "topright", (-40, -40), (400, 190))
         image(dc, PANEL, radius=28)
+        motion.slide_in(dc, motion.RIGHT, 0.0, 600)
         label(dc, "Caption", "DISTANCE", 30, "topleft", (28, -18), (240, 40), MUTED, align=3)
         v = label(dc, "Value", "0", 68, "topright", (-90, -54), (270, 80), WHITE, align=5)
         self.lists["distanceText"].append(v)
@@ -424,6 +455,7 @@ class Level:
 
         # Speedometer.
         sp = node(p, "Speedometer", "bottomleft", (30, 30), (330, 330))
+        motion.pop_in(sp, 0.15)
         image(sp, WHITE, UIG + "dial", preserve=True)
         for k in range(40, 261, 40):
             a = math.radians(pictures.dial_angle(k / 260.0))
@@ -449,6 +481,7 @@ class Level:
 
         # Boost gauge.
         bg = node(p, "Boost", "bottomright", (-320, 40), (220, 260))
+        motion.pop_in(bg, 0.2)
         g = node(bg, "Gauge", "top", (0, 0), (200, 200))
         image(g, WHITE, UIG + "gauge_back")
         ring = fill_node(g, "Fill")
@@ -469,6 +502,7 @@ class Level:
         # joystick too, switched on by the steering zone: in the air a plane's pilot holds the
         # pedal and drags it sideways to bank.
         gas = node(p, "Gas", "bottomright", (-40, 40), (250, 300))
+        motion.pop_in(gas, 0.25)
         pedal = fill_node(gas, "Brake")
         image(pedal, GREEN, radius=40, raycast=True)
         pedal.comp("Button", colors={"pressedColor": "#A0A0A0"})
@@ -537,6 +571,7 @@ class Level:
         image(card, PANEL, radius=40)
         rib = node(card, "Ribbon", "top", (0, 40), (620, 110))
         image(rib, ORANGE, radius=30)
+        motion.pop_in(rib, 0.1, 0.5)
         label(rib, "Title", "RUN RESULTS", 60, "center", (0, 0), (600, 90), WHITE, outline=True)
 
         rows = (("Distance", "DISTANCE", "distanceText", "M", 0),
@@ -593,12 +628,14 @@ class Level:
         self.gm_fields["restartSceneButton"] = retry.ref("Button")
         self.gm_fields["nextSceneButton"] = nxt.ref("Button")
         self.gm_fields["Nextbuttonimg"] = pic.ref("Image")
-        button(card, "VideoRetry", [call(gm, "Restart", "true")], "bottom", (210, 40),
-                    (380, 120), PURPLE, "AD + RETRY", 40, "video", 56)
+        vretry = button(card, "VideoRetry", [call(gm, "Restart", "true")], "bottom", (210, 40),
+                        (380, 120), PURPLE, "AD + RETRY", 40, "video", 56)
+        motion.stagger([retry, nxt, vretry], motion.pop_in, 0.08, 0.6)
 
         # Free coins: stop the swinging pin over a multiplier.
         wheel = node(p, "FreeCoins", "center", (500, -10), (640, 700))
         image(wheel, PANEL, radius=40)
+        motion.slide_in(wheel, motion.RIGHT, 0.2, 1000)
         label(wheel, "Title", "FREE COINS", 52, "top", (0, -26), (600, 70), YELLOW, outline=True)
         label(wheel, "Hint", "Stop the pin to multiply your score", 28, "top", (0, -96),
               (600, 40), MUTED)
@@ -618,7 +655,9 @@ class Level:
         image(hub, "#FFD54A", radius=35)
         free = button(wheel, "Spin", [call(gm, "Freecoinsclicked")], "bottom", (0, 60), (440, 130),
                       GREEN, "STOP & COLLECT", 40, "video", 62)
-        free.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
+        # Pulse first: its enable puts the button at full size, the pop then takes it to zero.
+        motion.pulse(free, 1.06, 0.5, 1.0)
+        motion.pop_in(free, 0.45)
         self.gm_fields["Tryfreebtn"] = free.ref()
         return p
 
@@ -635,10 +674,11 @@ class Level:
         off = button(box, "SoundOff", [call(p, "Soundoffbuttonclicked", component="Settingspage")],
                      "top", (0, -170), (520, 120), GREY, "SOUND OFF", 46, "speaker_off", 64,
                      active=False)
-        button(box, "Privacy", [call(p, "Privacybuttonclicked", component="Settingspage")], "top",
-               (0, -320), (520, 120), BLUE, "PRIVACY POLICY", 40, "shield", 60)
-        button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")], "bottom",
-               (0, 50), (360, 110), RED, "BACK", 46, "back", 56)
+        privacy = button(box, "Privacy", [call(p, "Privacybuttonclicked", component="Settingspage")],
+                         "top", (0, -320), (520, 120), BLUE, "PRIVACY POLICY", 40, "shield", 60)
+        back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
+                      "bottom", (0, 50), (360, 110), RED, "BACK", 46, "back", 56)
+        motion.stagger([on, off, privacy, back], motion.pop_in, 0.06, 0.12)
         p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"))
         return p
 
@@ -672,9 +712,12 @@ class Level:
         image(p, DARK, raycast=True)
         pic = fill_node(p, "Picture")
         image(pic, "#FFFFFF70", theme_picture(self.t["n"]))
+        motion.arrive(pic, motion.ITEM_ALPHA, delay=0.0)
         shade = fill_node(p, "Shade")
         image(shade, "#000000A0")
-        label(p, "Logo", "WRECKFIELD", 140, "center", (0, 160), (1200, 180), YELLOW, outline=True)
+        logo = label(p, "Logo", "WRECKFIELD", 140, "center", (0, 160), (1200, 180), YELLOW,
+                     outline=True)
+        motion.arrive(logo, motion.ITEM_SCALE, delay=0.0)
         t = label(p, "Percent", "LOADING 0 %", 52, "center", (0, -40), (800, 70), WHITE)
         _, fill = bar(p, "Bar", "center", (0, -120), (1000, 40), YELLOW, back="#FFFFFF30",
                        amount=0)

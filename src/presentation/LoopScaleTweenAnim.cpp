@@ -1,0 +1,25 @@
+#include "presentation/LoopScaleTweenAnim.h"
+
+namespace wf {
+
+void LoopScaleTweenAnim::onEnable() {
+    stopRoutine(pending_);
+    // A pulse left from the last showing would resume here and run through the delay.
+    tween::stopTweens(gameObject());
+    gameObject().transform().setLocalScale({1, 1, 1});
+    pending_ = invoke([this] { StartAnim(); }, _delay, true);
+}
+
+void LoopScaleTweenAnim::StartAnim() {
+    GameObject& go = gameObject();
+    tween::stopTweens(go);
+    go.transform().setLocalScale({1, 1, 1});
+    tween::scaleTo(go, {_xx, _yy, 1},
+                   {.time = _time,
+                    .ease = _easetype,
+                    .loop = _looptype,
+                    .ignoreTimeScale = true,
+                    .axes = tween::XY});
+}
+
+}  // namespace wf
