@@ -1,6 +1,7 @@
 """The promotion panels: the menu ad and the exit question (templates the start scene's ad canvas
 copies), the more-games panel and the follow-us panel of the main menu, and their icons."""
 
+import motion
 from common import Obj, write_json, scene_file
 from pictures import _icon
 from raster import circle, polygon, rbox, ring, segment, subtract, union
@@ -90,7 +91,8 @@ def menu_ad_page():
     ad_tag(pic)
     cta = button(root, "PlayNow", [call(root, "MenuAdClick", component="MenuAdPage")], "bottom",
                  (0, 40), (520, 120), GREEN, "PLAY NOW", 52, "play", 64)
-    cta.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
+    motion.pulse(cta, 1.06, 0.6, 0.9)
+    motion.pop_in(frame, 0.05, 0.5)
     close = round_close(frame, [call(root, "Close", component="MenuAdPage")], "topright",
                         (30, 30), 104)
     root.comp("MenuAdPage", MenuAdImg=pic.ref("RawImage"), CloseBtn=close.ref())
@@ -105,6 +107,7 @@ def _question(box, root, top, question="DO YOU WANT TO QUIT?", y_buttons=50, gap
                 (-gap, y_buttons), (400, 120), GREEN, "NO", 52, "back", 58)
     yes = button(box, "Yes", [call(root, "YesClick", component="ExitPopUp")], "bottom",
                  (gap, y_buttons), (400, 120), RED, "YES", 52, "check", 58)
+    motion.stagger([no, yes], motion.pop_in, 0.08, 0.2)
     return no, yes
 
 
@@ -152,6 +155,7 @@ def templates():
 def more_games():
     """The more-games panel at the right edge of the main menu."""
     p = node(None, "MoreGames", "right", (-56, 70), (330, 380), pivot=(1, 0.5))
+    motion.slide_in(p, motion.RIGHT, 0.3, 600)
     image(p, "#000000B0", radius=36)
     label(p, "Title", "MORE GAMES", 36, "top", (0, -18), (300, 54), YELLOW, outline=True)
     pic = picture(p, "Picture", "bottom", (0, 24), (282, 282), "MGBtnClick", p,
