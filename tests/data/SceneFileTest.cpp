@@ -250,3 +250,33 @@ TEST_F(DataTest, MethodsAreCalledByNameOnTheFirstComponentOfTheType) {
     EXPECT_FALSE(registry::callMethod(*h.make("Empty"), "Clicky", "Play", ""));
     EXPECT_TRUE(h.log().containsError("no method Clicky.Nope"));
 }
+
+TEST_F(DataTest, ALevelLoadedAgainIsBuiltAfreshAndFollowsItsFile) {
+    // Reloads build from the parsed document: every load must give new objects whose
+    // references point at that load's objects, and a file written since must be read again.
+    write("scenes/Again.json", R"({ "objects": [
+      { "name": "Car", "components": [ { "type": "Wheelish", "fields": {
+          "count": 1, "model": "Car/Wheel" } } ], "children": [ { "name": "Wheel" } ] } ] })");
+    scenes::setFileLoader(scenefile::loadSceneByName);
+    scenes::setBuildList({"Again"});
+    for (int load = 0; load < 3; ++load) {
+        if (load == 2) {
+            write("scenes/Again.json", R"({ "name": "Car", "components": [
+              { "type": "Wheelish", "fields": { "count": 2 } } ] })");
+        }
+        scenes::loadScene("Again");
+        h.frames(1);
+        GameObject* car = GameObject::find("Car");
+        ASSERT_NE(car, nullptr);
+        auto* w = car->getComponent<Wheelish>();
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(load);
+        EXPECT_EQ(w->count, load == 2 ? 2 : 1);
+        if (load < 2) {
+            EXPECT_EQ(w->model.get(), &car->transform().find("Wheel")->gameObject());
+        } else {
+            EXPECT_EQ(w->model.get(), nullptr);
+        }
+        EXPECT_EQ(w->awakeCalls, 1);
+    }
+}

@@ -203,30 +203,38 @@ TemplateCache& templates() {
     return c;
 }
 
-}  // namespace
 
-std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene,
-                                       const std::string& source) {
-    std::vector<GameObject*> roots;
+// A level is loaded again at every run: its document is parsed once per process and built from
+// the parsed form while the file's text is unchanged.
+struct ParsedFile {
+    std::string text;
+    json objects;  // the "objects" array
+};
+std::map<std::string, ParsedFile>& parsedFiles() {
+    static std::map<std::string, ParsedFile> files;
+    return files;
+}
+
+// The document's objects array, or nullopt (logged) when the text is no scene document.
+std::optional<json> parseObjects(std::string_view text, const std::string& source) {
     std::optional<json> parsed = jsonfile::parse(text, source);
-    if (!parsed) return roots;
+    if (!parsed) return std::nullopt;
     json& doc = *parsed;
-    const json* objects = nullptr;
-    if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
-        objects = &doc["objects"];
-    } else if (doc.is_object() && doc.contains("name")) {
-        json arr = json::array({doc});
-        doc = json{{"objects", arr}};
-        objects = &doc["objects"];
-    } else {
-        log::error(source + ": expected an object with an \"objects\" array");
-        return roots;
-    }
+    if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array())
+        return std::move(doc["objects"]);
+    if (doc.is_object() && doc.contains("name")) return json::array({std::move(doc)});
+    log::error(source + ": expected an object with an \"objects\" array");
+    return std::nullopt;
+}
+
+std::vector<GameObject*> buildObjects(const json& objects, Scene& scene,
+                                      const std::string& source) {
+    std::vector<GameObject*> roots;
     FileBuild b(scene, source);
     Engine& e = Engine::get();
     e.holdLifecycle();
     jsonfile::guard(source, [&] {
-        for (const json& o : *objects)
+        for (const json& o : objects)
             if (GameObject* g = b.build(o, nullptr)) roots.push_back(g);
         b.resolveAll(roots);
     });
@@ -234,10 +242,32 @@ std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene,
     return roots;
 }
 
+}  // namespace
+
+std::vector<GameObject*> buildFromText(std::string_view text, Scene& scene,
+                                       const std::string& source) {
+    std::optional<json> objects = parseObjects(text, source);
+    if (!objects) return {};
+    return buildObjects(*objects, scene, source);
+}
+
 bool buildFromFile(const std::string& file, Scene& scene) {
     auto text = readFile(file, "scenes");
     if (!text) return false;
-    return !buildFromText(*text, scene, file).empty();
+    auto& cache = parsedFiles();
+    auto it = cache.find(file);
+    if (it == cache.end() || it->second.text != *text) {
+        std::optional<json> objects = parseObjects(*text, file);
+        if (!objects) {
+            if (it != cache.end()) cache.erase(it);
+            return false;
+        }
+        ParsedFile& f = cache[file];
+        f.text = std::move(*text);
+        f.objects = std::move(*objects);
+        it = cache.find(file);
+    }
+    return !buildObjects(it->second.objects, scene, file).empty();
 }
 
 bool loadSceneByName(Scene& scene, std::string_view name) {
