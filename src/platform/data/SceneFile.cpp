@@ -203,7 +203,6 @@ TemplateCache& templates() {
     return c;
 }
 
-
 // A level is loaded again at every run: its document is parsed once per process and built from
 // the parsed form while the file's text is unchanged.
 struct ParsedFile {
