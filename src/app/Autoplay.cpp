@@ -216,6 +216,7 @@ bool Autoplay::startVideoUpgrade(C_GameManager& gm) {
 
 void Autoplay::onMenu(C_GameManager& gm) {
     current_ = RunRecord{};
+    current_.popups = popups_.take();  // the menu's popups, met before this record began
     current_.theme = C_GameManager::Currenthemenumber;
     if (gm.playerVehicle) current_.vehicle = gm.playerVehicle->gameObject().name();
     runStartGame_ = time::time();
@@ -244,8 +245,12 @@ void Autoplay::lateFrame() {
         giveUp(inState);
         return;
     }
-    if (waitOutAd()) return;
+    if (waitOutAd()) {
+        popups_.noteAdOnScreen();
+        return;
+    }
     if (answerPopups()) return;
+    if (popups_.step()) return;
     switch (state_) {
         case State::WaitMenu:
             stepWaitMenu(gm, inState);
@@ -402,8 +407,11 @@ void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
         }
         return;
     }
-    if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_)
-        records_.back().coinsAfter = C_API::GetCurrency();
+    if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_) {
+        RunRecord& last = records_.back();
+        last.coinsAfter = C_API::GetCurrency();
+        last.popupCoins = popups_.paidTotal() - last.popupPaidBefore;
+    }
     if (static_cast<int>(records_.size()) >= runsWanted_) {
         enter(State::Leaving);
         return;
@@ -448,6 +456,7 @@ void Autoplay::stepShop(C_GameManager& gm, double inState) {
         case ShopStep::StartRun:
             if (inState < 0.6) return;
             current_.coinsBefore = C_API::GetCurrency();
+            current_.popupPaidBefore = popups_.paidTotal();
             if (!clickWired("C_GameManager", "StartGame")) {
                 log::info("autoplay: no play button is wired; starting the run directly");
                 gm.StartGame();
@@ -533,6 +542,9 @@ void Autoplay::stepSettling(C_GameManager& gm) {
 void Autoplay::stepResult(C_GameManager& gm) {
     // A player waits for a full-screen ad (the level's interstitial) to close first.
     if (auto* sim = services::AdServices::current(); sim && sim->openAd().open) return;
+    // The result page's popups were handled before this step; the next menu's belong to the
+    // next run.
+    for (PopupSeen& p : popups_.take()) current_.popups.push_back(std::move(p));
     const int turn = static_cast<int>(records_.size()) % 3;
     const bool ads = Port<flow::AdPort>::get().available();
     videoChoice_ = false;
@@ -586,7 +598,13 @@ int Autoplay::finish() {
     for (const RunRecord& r : records_) {
         long long expected =
             static_cast<long long>(r.finalScore) * (r.choice == "freeCoins" ? r.multiplier : 1);
-        bool consistent = r.coinsAfter - r.coinsBefore == expected;
+        bool consistent = r.coinsAfter - r.coinsBefore == expected + r.popupCoins;
+        data::Json popups = data::Json::array();
+        for (const PopupSeen& p : r.popups) {
+            data::Json one = data::Json::object();
+            one.set("name", p.name).set("coins", p.coins);
+            popups.push(std::move(one));
+        }
         ok = ok && r.launched && r.crashed && r.ended && consistent;
         data::Json run = data::Json::object();
         run.set("theme", r.theme)
@@ -611,7 +629,9 @@ int Autoplay::finish() {
             .set("ended", r.ended)
             .set("payoutConsistent", consistent)
             .set("upgradeBought", r.upgradeBought)
-            .set("videoUpgrades", r.videoUpgrades);
+            .set("videoUpgrades", r.videoUpgrades)
+            .set("popups", std::move(popups))
+            .set("popupCoins", r.popupCoins);
         runs.push(std::move(run));
     }
     int themes = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayPopups.h"
 #include "platform/core/Engine.h"
 
 namespace wf {
@@ -46,6 +47,11 @@ struct RunRecord {
     bool ended = false;
     std::string upgradeBought;
     int videoUpgrades = 0;
+    // The popups met from this run's menu to its end, and the coins popups paid between
+    // coinsBefore and coinsAfter (not part of the score's payout).
+    std::vector<PopupSeen> popups;
+    long long popupPaidBefore = 0;
+    long long popupCoins = 0;
 };
 
 class Autoplay final : public EngineSystem {
@@ -147,6 +153,7 @@ private:
     double socialRewardAt_ = -1;
     bool backPressedToLeave_ = false;
     int leaveFrames_ = 0;
+    AutoplayPopups popups_;
 };
 
 }  // namespace wf::app

@@ -1,0 +1,111 @@
+#include "app/AutoplayPopups.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/data/Registry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "retention/DailyGiftPage.h"
+#include "retention/OfflineEarningsPage.h"
+#include "retention/PopupEvents.h"
+
+namespace wf::app {
+
+namespace {
+
+// The active button under `root` wired to component.method.
+ui::Button* wiredButton(GameObject& root, const char* component, const char* method) {
+    std::vector<ui::Button*> buttons;
+    root.getComponentsInChildren(buttons);
+    for (ui::Button* b : buttons) {
+        if (!b->isActiveAndEnabled()) continue;
+        for (const ui::ActionCall& c : b->onClickCalls)
+            if (c.component == component && c.method == method) return b;
+    }
+    return nullptr;
+}
+
+// Clicks the page's button for `method`; a page without one is called directly (logged).
+void press(RewardPage& page, const char* component, const char* method) {
+    ui::Button* b = wiredButton(page.gameObject(), component, method);
+    if (b && ui::click(b->gameObject())) return;
+    log::info(std::string("autoplay: no ") + component + "." + method +
+              " button to click; calling it directly");
+    registry::callMethod(page.gameObject(), component, method, "");
+}
+
+bool showing(const RewardPage* page) {
+    return page && page->gameObject().activeInHierarchy();
+}
+
+}  // namespace
+
+AutoplayPopups::AutoplayPopups() {
+    retention::PopupEvents::Opened.subscribe(this, [this](const char* name) {
+        seen_.push_back({name, 0});
+        log::info(std::string("autoplay: popup ") + name);
+    });
+    retention::PopupEvents::Paid.subscribe(this, [this](const char* name, int coins) {
+        paidTotal_ += coins;
+        for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+            if (it->name == name) {
+                it->coins += coins;
+                return;
+            }
+        seen_.push_back({name, coins});
+    });
+}
+
+AutoplayPopups::~AutoplayPopups() {
+    retention::PopupEvents::Opened.unsubscribe(this);
+    retention::PopupEvents::Paid.unsubscribe(this);
+}
+
+std::vector<PopupSeen> AutoplayPopups::take() {
+    std::vector<PopupSeen> out;
+    out.swap(seen_);
+    return out;
+}
+
+void AutoplayPopups::noteAdOnScreen() {
+    if (videoAsked_) videoDeadline_ = time::unscaledTime() + kVideoWait;
+}
+
+bool AutoplayPopups::step() {
+    if (showing(DailyGiftPage::Instance))
+        return claimReward(*DailyGiftPage::Instance, "DailyGiftPage", "ClaimBtnClick",
+                           "ClaimVideoBtnClick");
+    if (showing(OfflineEarningsPage::Instance))
+        return claimReward(*OfflineEarningsPage::Instance, "OfflineEarningsPage", "ClaimBtnClick",
+                           "Claim_DoubleClick");
+    page_ = nullptr;
+    return false;
+}
+
+bool AutoplayPopups::claimReward(RewardPage& page, const char* component, const char* plain,
+                                 const char* video) {
+    const double now = time::unscaledTime();
+    if (page_ != &page) {
+        page_ = &page;
+        pageSince_ = now;
+        videoAsked_ = false;
+    }
+    if (page.IsClaimed()) return true;  // the coins fly; it closes by itself
+    if (now - pageSince_ < kButtonsGrown) return true;
+    if (videoAsked_) {
+        if (now < videoDeadline_) return true;
+        log::info(std::string("autoplay: no video reward for ") + component + "; plain claim");
+        press(page, component, plain);
+        return true;
+    }
+    if (turn_++ % 2 == 1) {
+        videoAsked_ = true;
+        videoDeadline_ = now + kVideoWait;
+        press(page, component, video);
+    } else {
+        press(page, component, plain);
+    }
+    return true;
+}
+
+}  // namespace wf::app

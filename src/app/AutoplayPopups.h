@@ -1,0 +1,51 @@
+// The autoplay's hand on the retention popups: it claims the reward pages it meets, plain and
+// by video in turn (going on with the plain claim when no video comes), and closes the other
+// prompts as a player does. It counts what each popup paid, so the report can tell popup coins
+// from run coins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wf {
+class RewardPage;
+}
+
+namespace wf::app {
+
+struct PopupSeen {
+    std::string name;
+    int coins = 0;
+};
+
+class AutoplayPopups {
+public:
+    AutoplayPopups();
+    ~AutoplayPopups();
+    AutoplayPopups(const AutoplayPopups&) = delete;
+    AutoplayPopups& operator=(const AutoplayPopups&) = delete;
+
+    // One frame; true while a popup is open, so the other steps wait.
+    bool step();
+    // A full-screen ad is up: a video asked for is still on its way.
+    void noteAdOnScreen();
+    // Every coin the popups paid this session.
+    long long paidTotal() const { return paidTotal_; }
+    // The popups opened since the last call, with what each paid.
+    std::vector<PopupSeen> take();
+
+private:
+    bool claimReward(RewardPage& page, const char* component, const char* plain, const char* video);
+    static constexpr double kButtonsGrown = 3.0;  // s after opening: every button is there
+    static constexpr double kVideoWait = 8.0;     // s without a video before the plain claim
+
+    std::vector<PopupSeen> seen_;
+    long long paidTotal_ = 0;
+    const void* page_ = nullptr;  // the popup being handled
+    double pageSince_ = 0;
+    bool videoAsked_ = false;
+    double videoDeadline_ = 0;
+    int turn_ = 0;  // even: plain claim, odd: by video
+};
+
+}  // namespace wf::app
