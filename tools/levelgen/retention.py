@@ -3,6 +3,7 @@ gift and offline earnings pages and the moments behind them."""
 
 import math
 
+import motion
 from common import Obj
 from ui import (BLUE, CARD, CARD2, GREEN, MUTED, ORANGE, PURPLE, RED, WHITE, YELLOW, UIG, ICON,
                 button, call, fill_node, icon, image, label, node, text)
@@ -20,6 +21,7 @@ def _popup(root, name, title, ribbon_color, size=(860, 780)):
     image(inner, CARD2, radius=36)
     rib = node(card, "Ribbon", "top", (0, 30), (600, 116))
     image(rib, ribbon_color, radius=34)
+    motion.pop_in(rib, 0.25, 0.5)
     shine = fill_node(rib, "Shine", top=0, bottom=58, left=8, right=8)
     image(shine, "#FFFFFF26", radius=28)
     label(rib, "Title", title, 60, "center", (0, 0), (580, 90), WHITE, outline=True)
@@ -30,6 +32,7 @@ def _reward_row(card, name, y, texts_out):
     """The offered amount: a big coin and the figure."""
     row = node(card, name, "center", (0, y), (560, 120))
     image(row, "#00000060", radius=60)
+    motion.pop_in(row, 0.35, 0.5)
     icon(row, "Coin", "coin", 104, "left", (14, 0))
     v = fill_node(row, "Value", left=120, right=30)
     text(v, "0", 84, YELLOW, outline=True)
@@ -41,7 +44,7 @@ def _hero(card, sprite, y, size=300, tint=WHITE):
     """A glowing picture at the top of the card."""
     g = node(card, "Glow", "center", (0, y), (size * 1.7, size * 1.7))
     image(g, "#FFD54A70", UIG + "glow")
-    g.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
+    motion.pulse(g, 1.08, 0.7, 0.3)
     icon(card, "Picture", sprite, size, "center", (0, y), tint)
 
 
