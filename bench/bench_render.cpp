@@ -47,6 +47,7 @@ struct Args {
     int width = 1280, height = 720;
     int theme = 1;
     int runs = 1;
+    std::string quality;  // empty: the game's default (automatic)
 };
 
 double quantile(std::vector<double> v, double q) {
@@ -133,6 +134,7 @@ struct Series {
     std::vector<double> passGpu[wf::render::kPassCount], passCpu[wf::render::kPassCount],
         passSync[wf::render::kPassCount];
     std::vector<double> syncFrame;
+    long qualityFrames[3] = {};
     std::map<std::string, long> levelAllocs, naiveAllocs;
     long drawCalls = 0, objects = 0, particles = 0, casters = 0, vertices = 0, shadowVertices = 0;
     double gameSeconds = 0;
@@ -171,6 +173,8 @@ int timing(const Args& a) {
             std::fprintf(stderr, "bench_render: the naive renderer does not build\n");
             return 1;
         }
+        wf::render::Quality fixed;
+        if (wf::render::parseQuality(a.quality, fixed)) run->render().setQuality(fixed);
         for (int i = 0; i < 30; ++i) naive->frame(a.width, a.height);  // warm: shaders, buffers
         if (bench::alloc::available()) bench::alloc::arm();
         double runStart = -1;
@@ -198,6 +202,7 @@ int timing(const Args& a) {
                 continue;
             }
             s.level.push_back(st.frameMs);
+            ++s.qualityFrames[static_cast<int>(run->render().quality())];
             s.frame.push_back(frameMs);
             for (int p = 0; p < wf::render::kPassCount; ++p) {
                 if (st.passes[p].gpuMs >= 0) s.passGpu[p].push_back(st.passes[p].gpuMs);
@@ -235,6 +240,9 @@ int timing(const Args& a) {
         "%.0f shadow casters; %.0f vertices, %.0f in the shadow map\n",
         double(s.drawCalls) / n, double(s.objects) / n, double(s.particles) / n,
         double(s.casters) / n, double(s.vertices) / n, double(s.shadowVertices) / n);
+    std::printf("  quality: %s; frames at low %ld, medium %ld, high %ld\n",
+                a.quality.empty() ? "automatic" : a.quality.c_str(), s.qualityFrames[0],
+                s.qualityFrames[1], s.qualityFrames[2]);
     std::printf("  %-28s %9s %9s\n", "ms", "median", "p90");
     auto row = [&](const char* name, const std::vector<double>& v) {
         std::printf("  %-28s %9.2f %9.2f\n", name, quantile(v, 0.5), quantile(v, 0.9));
@@ -275,7 +283,7 @@ std::map<std::string, double> child(const Args& a, const char* kind, int w, int 
     self.resize(len > 0 ? static_cast<size_t>(len) : 0);
     std::string cmd = "'" + self + "' --child " + kind + " --size " + std::to_string(w) + "x" +
                       std::to_string(h) + " --theme " + std::to_string(a.theme) + " --runs " +
-                      std::to_string(a.runs);
+                      std::to_string(a.runs) + (a.quality.empty() ? "" : " --quality " + a.quality);
     std::map<std::string, double> out;
     std::fflush(stdout);
     FILE* p = popen(cmd.c_str(), "r");
@@ -307,6 +315,8 @@ bool parse(int argc, char** argv, Args& a) {
             a.theme = std::clamp(std::atoi(v), 1, 5);
         else if (k == "--runs")
             a.runs = std::max(1, std::atoi(v));
+        else if (k == "--quality")
+            a.quality = v;
         else
             return false;
         ++i;
@@ -319,7 +329,8 @@ bool parse(int argc, char** argv, Args& a) {
 int main(int argc, char** argv) {
     Args a;
     if (!parse(argc, argv, a)) {
-        std::fprintf(stderr, "usage: bench_render [--theme 1..5] [--runs N]\n");
+        std::fprintf(stderr,
+                     "usage: bench_render [--theme 1..5] [--runs N] [--quality low|medium|high]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY")) {

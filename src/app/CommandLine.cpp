@@ -46,6 +46,8 @@ std::string usage() {
            "  --screenshot-every SECONDS one screenshot every SECONDS of game time\n"
            "  --window WxH               window size (default 1280x720)\n"
            "  --fullscreen               start full screen\n"
+           "  --quality LEVEL            low, medium, high or auto (default: the settings page's\n"
+           "                             choice, else auto)\n"
            "  --ad-sim FILE              behaviour of the simulated ad networks (JSON)\n"
            "  --common-config-url URL    address of the common configuration document\n"
            "  --promo-url URL            address of the promotion document\n"
@@ -84,6 +86,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v)) o.assetsDir = v;
         } else if (a == "--report") {
             if (need(i, a, v)) o.reportFile = v;
+        } else if (a == "--quality") {
+            if (need(i, a, v)) {
+                if (v == "low" || v == "medium" || v == "high" || v == "auto")
+                    o.quality = v;
+                else
+                    r.error = "--quality needs low, medium, high or auto, got '" + v + "'";
+            }
         } else if (a == "--screenshot-dir") {
             if (need(i, a, v)) o.screenshotDir = v;
         } else if (a == "--ad-sim") {

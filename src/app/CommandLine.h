@@ -24,6 +24,7 @@ struct Options {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    std::string quality;  // "low", "medium", "high", "auto"; empty: the settings page's choice
     std::string adSimFile;
     std::string commonConfigUrl;
     std::string promoUrl;

@@ -11,6 +11,7 @@
 #include "ads/XMLReader.h"
 #include "app/Autoplay.h"
 #include "game/data/GameData.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/FlowComponents.h"
 #include "game/flow/Settingspage.h"
 #include "game/props/PropComponents.h"
@@ -149,6 +150,10 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     ro.height = options.windowHeight;
     ro.fullscreen = options.fullscreen;
     ro.headlessOverlays = false;
+    // --quality wins over the settings page's stored choice; "auto" or nothing: automatic.
+    ro.fixedQuality = render::parseQuality(
+        options.quality.empty() ? prefs::getString(PrefKeys::Quality) : options.quality,
+        ro.quality);
     add(std::make_unique<render::RenderSystem>(ro));
     if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
         r->setScreenshotSchedule(options.screenshotDir,

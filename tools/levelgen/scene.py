@@ -666,7 +666,7 @@ class Level:
         image(p, "#000000B0", raycast=True)
         p.comp("CanvasGroup")
         p.comp("Animator", controller="Animations/Popup", unscaledTime=True)
-        box = node(p, "Box", "center", (0, 0), (760, 700))
+        box = node(p, "Box", "center", (0, 0), (760, 850))
         image(box, CARD, radius=40, raycast=True)
         label(box, "Title", "SETTINGS", 64, "top", (0, -40), (600, 90), WHITE, outline=True)
         on = button(box, "SoundOn", [call(p, "Soundonbuttonclicked", component="Settingspage")],
@@ -676,10 +676,13 @@ class Level:
                      active=False)
         privacy = button(box, "Privacy", [call(p, "Privacybuttonclicked", component="Settingspage")],
                          "top", (0, -320), (520, 120), BLUE, "PRIVACY POLICY", 40, "shield", 60)
+        quality = button(box, "Quality", [call(p, "Qualitybuttonclicked", component="Settingspage")],
+                         "top", (0, -470), (520, 120), PURPLE, "QUALITY: AUTO", 40, "gear", 60)
         back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
                       "bottom", (0, 50), (360, 110), RED, "BACK", 46, "back", 56)
-        motion.stagger([on, off, privacy, back], motion.pop_in, 0.06, 0.12)
-        p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"))
+        motion.stagger([on, off, privacy, quality, back], motion.pop_in, 0.06, 0.12)
+        p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"),
+               Qualitylabel=quality.find("Caption").ref("Text"))
         return p
 
     def pause(self):

@@ -28,6 +28,9 @@ struct PrefKeys {
     static constexpr const char* SoundStatus = "SoundStatus";
     // The settings page's switch, read as "sound on?": "false" muted, anything else not (text).
     static constexpr const char* Mutestatus = "Mutestatus";
+    // The render quality the settings page chose: "low", "medium", "high"; "auto" or absent:
+    // picked from the frame times (text).
+    static constexpr const char* Quality = "Quality";
     // 1 once the first-run hint has been dismissed (int).
     static constexpr const char* ShowHint = "showHint";
 

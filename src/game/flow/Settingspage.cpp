@@ -1,5 +1,8 @@
 #include "game/flow/Settingspage.h"
 
+#include <cctype>
+#include <string>
+
 #include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
 #include "platform/audio/AudioListener.h"
@@ -7,6 +10,7 @@
 #include "platform/core/Routine.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "presentation/SoundManager.h"
 
 namespace wf {
@@ -58,6 +62,39 @@ void Settingspage::Soundonbuttonclicked() {
 void Settingspage::Soundoffbuttonclicked() {
     setMuted(false);
     Soundstatus();
+    playButtonSound();
+}
+
+namespace {
+constexpr const char* kQualityChoices[] = {"auto", "low", "medium", "high"};
+
+// The stored choice; anything unknown reads as automatic.
+int storedQualityChoice() {
+    const std::string q = prefs::getString(PrefKeys::Quality, "auto");
+    for (int i = 0; i < 4; ++i)
+        if (q == kQualityChoices[i]) return i;
+    return 0;
+}
+}  // namespace
+
+void Settingspage::Qualitystatus() {
+    if (!Qualitylabel) return;
+    std::string name = kQualityChoices[storedQualityChoice()];
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Qualitylabel->text = "QUALITY: " + name;
+}
+
+void Settingspage::Qualitybuttonclicked() {
+    const char* next = kQualityChoices[(storedQualityChoice() + 1) % 4];
+    prefs::setString(PrefKeys::Quality, next);
+    if (render::RenderSystem* r = render::RenderSystem::instance()) {
+        render::Quality q;
+        if (render::parseQuality(next, q))
+            r->setQuality(q);
+        else
+            r->setAutomaticQuality();
+    }
+    Qualitystatus();
     playButtonSound();
 }
 

@@ -1,9 +1,11 @@
-// The settings page: sound on and off (kept under "Mutestatus"), privacy policy and back. The
-// back key closes it as its back button does.
+// The settings page: sound on and off (kept under "Mutestatus"), the render quality (kept under
+// "Quality": automatic, low, medium, high in turn), privacy policy and back. The back key closes
+// it as its back button does.
 #pragma once
 
 #include "platform/core/Object.h"
 #include "platform/render/Animator.h"
+#include "platform/ui/Text.h"
 
 namespace wf {
 
@@ -13,11 +15,13 @@ public:
     Ref<GameObject> Soundonbtn;   // shown while sound is on
     Ref<GameObject> Soundoffbtn;  // shown while sound is off
     Ref<render::Animator> Anim;
+    Ref<ui::Text> Qualitylabel;  // caption of the quality button
 
     void visitFields(FieldVisitor& v) override {
         v.field("Soundonbtn", Soundonbtn);
         v.field("Soundoffbtn", Soundoffbtn);
         v.field("Anim", Anim);
+        v.field("Qualitylabel", Qualitylabel);
     }
     void onEnable() override;
     void onDisable() override;
@@ -35,6 +39,10 @@ public:
     void Soundstatus();
     void Soundonbuttonclicked();
     void Soundoffbuttonclicked();
+    // The next quality choice: stored, applied to the renderer and shown on the button.
+    void Qualitybuttonclicked();
+    // Shows the stored quality choice on the button.
+    void Qualitystatus();
     void Rateusbuttonclicked() {}
     void Privacybuttonclicked();
     void Backbuttonclicked();

@@ -93,6 +93,12 @@ public:
     void setBounds(const Bounds& b) { bounds_ = b; }
     const Bounds& bounds() const { return bounds_; }
 
+    // A coarser version drawn instead while the mesh is small on screen (the round builtin
+    // meshes have one), with the same material and transform; null: none. Copies do not keep
+    // it, since they are made to be edited.
+    void setLod(std::shared_ptr<Mesh> coarse) { lod_ = std::move(coarse); }
+    const Mesh* lod() const { return lod_.get(); }
+
     // Bumped by every change; the renderer re-uploads when it differs from the uploaded one.
     uint64_t version() const { return version_; }
     void markChanged() { ++version_; }
@@ -115,6 +121,7 @@ private:
     std::vector<Vec2> uv_;
     std::vector<uint32_t> triangles_;
     Bounds bounds_;
+    std::shared_ptr<Mesh> lod_;
     uint64_t version_ = 1;
     mutable Gpu gpu_;
 };

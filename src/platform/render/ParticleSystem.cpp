@@ -110,6 +110,17 @@ void ParticleSystem::ensurePool() {
     }
 }
 
+namespace {
+float g_emissionShare = 1.0f;
+}
+
+void ParticleSystem::setEmissionShare(float share) {
+    g_emissionShare = std::clamp(share, 0.0f, 1.0f);
+}
+float ParticleSystem::emissionShare() {
+    return g_emissionShare;
+}
+
 void ParticleSystem::play() {
     if (playing_ && emitting_) return;
     playing_ = true;
@@ -257,6 +268,11 @@ void ParticleSystem::simulate(float dt) {
             } else {
                 emitting_ = false;
             }
+        }
+        if (g_emissionShare < 1.0f) {
+            shareDebt_ += static_cast<float>(n) * g_emissionShare;
+            n = static_cast<int>(shareDebt_);
+            shareDebt_ -= static_cast<float>(n);
         }
         spawn(n);
     }

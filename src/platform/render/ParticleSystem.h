@@ -98,6 +98,11 @@ public:
     // Destroys the object once it has stopped and its last particle died (one-shot effects).
     bool destroyOnFinish = false;
 
+    // Share 0..1 of the authored emission (rate, distance and bursts) that every system spawns;
+    // the render quality level sets it, 1 by default. Explicit emit() calls are not scaled.
+    static void setEmissionShare(float share);
+    static float emissionShare();
+
     void play();
     // Stops emitting; existing particles live out their life unless `clearParticles`.
     void stop(bool clearParticles = false);
@@ -132,6 +137,7 @@ private:
     std::vector<Particle> pool_;
     int count_ = 0;
     float time_ = 0;
+    float shareDebt_ = 0;  // fractional particles the emission share still owes
     float emitDebt_ = 0;
     float distanceDebt_ = 0;
     Vec3 lastPosition_;

@@ -20,6 +20,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/detail/AutoQuality.h"
 #include "platform/render/detail/GlContext.h"
 #include "platform/render/detail/GlUtil.h"
 #include "platform/render/detail/ImGuiLayer.h"
@@ -97,8 +98,10 @@ struct RenderSystem::Impl {
     detail::SceneRenderer scene;
     detail::ImGuiLayer imgui;
     detail::GpuTimers timers;
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;
-    int fboW = 0, fboH = 0;
+    detail::Offscreen shot;                         // full-size copy of the frame for screenshots
+    detail::Offscreen scaled{0, 0, 0, 0, 0, true};  // the 3D scene below full resolution
+    detail::AutoQuality autoQuality;
+    Quality quality = Quality::High;
 
     FrameStats stats;
     FrameStats lastStats;  // the previous frame's, complete (the debug overlay shows it)
@@ -131,9 +134,21 @@ struct RenderSystem::Impl {
         }
     }
     void drawScenePasses();
+    // Scales a reduced-resolution scene up into the back buffer.
+    void composeScene();
+    GLuint sceneTarget = 0;
     bool openWindow();
     void closeWindow();
-    void ensureFramebuffer(int w, int h);
+    void applyQuality(Quality q);
+    // Where automatic quality starts: software GL drivers fill pixels on the CPU.
+    Quality startQuality() const {
+        if (!gl) return Quality::High;
+        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string name = r ? r : "";
+        for (const char* soft : {"llvmpipe", "softpipe", "Software", "SwiftShader"})
+            if (name.find(soft) != std::string::npos) return Quality::Medium;
+        return Quality::High;
+    }
     // Pixels of the back buffer of the frame being drawn (framebuffer 0, before the swap) or of
     // the offscreen copy.
     bool readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w, int& h);
@@ -214,10 +229,8 @@ void RenderSystem::Impl::closeWindow() {
         detail::flushReleases();
         scene.shutdown();
         timers.shutdown();
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        GLuint rbs[] = {colorRb, depthRb};
-        glDeleteRenderbuffers(2, rbs);
-        fbo = colorRb = depthRb = 0;
+        shot.release();
+        scaled.release();
         detail::setLiveContext(0);
         SDL_GL_DeleteContext(gl);
         gl = nullptr;
@@ -228,35 +241,20 @@ void RenderSystem::Impl::closeWindow() {
     videoInit = false;
 }
 
-void RenderSystem::Impl::ensureFramebuffer(int w, int h) {
-    if (fbo && w == fboW && h == fboH) return;
-    if (!fbo) {
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colorRb);
-        glGenRenderbuffers(1, &depthRb);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depthRb);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        log::error("render: the frame buffer is incomplete");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    fboW = w;
-    fboH = h;
+void RenderSystem::Impl::applyQuality(Quality q) {
+    quality = q;
+    const QualityLevel level = qualityLevel(q);
+    scene.setQuality(level);
+    ParticleSystem::setEmissionShare(level.particleShare);
 }
 
 bool RenderSystem::Impl::redrawOffscreen() {
     if (headless || !gl) return false;
     SDL_GL_MakeCurrent(window, gl);
-    ensureFramebuffer(width, height);
+    shot.ensure(width, height);
     FrameStats scratch;
-    scene.drawAll(fbo, width, height, scratch);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    scene.drawAll(shot.fbo, width, height, scratch);
+    glBindFramebuffer(GL_FRAMEBUFFER, shot.fbo);
     glViewport(0, 0, width, height);
     imgui.redraw();
     return true;
@@ -265,8 +263,8 @@ bool RenderSystem::Impl::redrawOffscreen() {
 bool RenderSystem::Impl::readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w,
                                     int& h) {
     if (headless || !gl) return false;
-    w = framebuffer ? fboW : width;
-    h = framebuffer ? fboH : height;
+    w = framebuffer ? shot.width : width;
+    h = framebuffer ? shot.height : height;
     rgba.resize(static_cast<size_t>(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     if (!framebuffer) glReadBuffer(GL_BACK);
@@ -325,9 +323,19 @@ void RenderSystem::Impl::screenshots() {
 }
 
 void RenderSystem::Impl::drawScenePasses() {
-    // Straight into the window's back buffer: a copy through an offscreen buffer costs a
-    // full-screen blit per frame on software GL.
-    if (scene.begin(0, width, height, stats)) {
+    // Straight into the window's back buffer at full resolution: a copy through an offscreen
+    // buffer costs a full-screen blit per frame on software GL. Below full resolution the
+    // scene goes to a smaller buffer, which the UI pass scales up.
+    const float scale = qualityLevel(quality).resolutionScale;
+    GLuint target = 0;
+    int w = width, h = height;
+    if (scale < 0.999f) {
+        w = std::max(1, static_cast<int>(width * scale + 0.5f));
+        h = std::max(1, static_cast<int>(height * scale + 0.5f));
+        scaled.ensure(w, h);
+        target = scaled.fbo;
+    }
+    if (scene.begin(target, w, h, stats)) {
         pass(Pass::Cull, false, [&] { scene.cull(); });
         pass(Pass::Shadow, true, [&] { scene.shadowPass(); });
         pass(Pass::Opaque, true, [&] { scene.opaquePass(); });
@@ -336,6 +344,14 @@ void RenderSystem::Impl::drawScenePasses() {
         pass(Pass::Particles, true, [&] { scene.particlePass(); });
     }
     scene.end();
+    sceneTarget = target;
+}
+
+void RenderSystem::Impl::composeScene() {
+    if (!sceneTarget) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    scene.compose(scaled.color);
 }
 
 // ---- public -----------------------------------------------------------------------------------
@@ -366,6 +382,10 @@ RenderSystem::RenderSystem(RenderOptions options) : impl_(std::make_unique<Impl>
     m.imgui.create(m.window, m.gl);
     g_instance = this;
     if (m.window) input::setEventPump(this, [this] { pollWindow(); });
+    if (options.fixedQuality)
+        setQuality(options.quality);
+    else
+        setAutomaticQuality();
 }
 
 RenderSystem::~RenderSystem() {
@@ -377,6 +397,7 @@ RenderSystem::~RenderSystem() {
     m.imgui.destroy();
     m.closeWindow();
     detail::setScreenSize(1920, 1080);
+    ParticleSystem::setEmissionShare(1.0f);
     if (g_instance == this) g_instance = nullptr;
 }
 
@@ -430,7 +451,7 @@ void RenderSystem::setScreenshotSchedule(std::string dir, double everyGameSecond
 bool RenderSystem::writeScreenshot(const std::string& path) {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!impl_->redrawOffscreen() || !impl_->readPixels(impl_->fbo, px, w, h)) {
+    if (!impl_->redrawOffscreen() || !impl_->readPixels(impl_->shot.fbo, px, w, h)) {
         log::error("render: no frame to write to " + path + " (headless)");
         return false;
     }
@@ -440,12 +461,31 @@ bool RenderSystem::writeScreenshot(const std::string& path) {
 }
 
 bool RenderSystem::captureFrame(std::vector<uint8_t>& rgba, int& w, int& h) {
-    return impl_->redrawOffscreen() && impl_->readPixels(impl_->fbo, rgba, w, h);
+    return impl_->redrawOffscreen() && impl_->readPixels(impl_->shot.fbo, rgba, w, h);
 }
 
 int RenderSystem::screenshotsWritten() const {
     impl_->joinWriter();
     return impl_->written.load();
+}
+
+void RenderSystem::setQuality(Quality q) {
+    impl_->autoQuality.disable();
+    impl_->applyQuality(q);
+}
+
+void RenderSystem::setAutomaticQuality() {
+    Impl& m = *impl_;
+    m.autoQuality.enable(m.startQuality(), m.options.frameBudgetMs);
+    m.applyQuality(m.autoQuality.level());
+}
+
+Quality RenderSystem::quality() const {
+    return impl_->quality;
+}
+
+bool RenderSystem::automaticQuality() const {
+    return impl_->autoQuality.enabled();
 }
 
 void RenderSystem::setSynchronousPassTiming(bool on) {
@@ -547,6 +587,7 @@ void RenderSystem::render() {
     m.stats.pass(Pass::UI).cpuMs += uiCpu;
     m.pass(Pass::UI, m.window != nullptr, [&] {
         if (m.window) {
+            m.composeScene();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, m.width, m.height);
         }
@@ -564,6 +605,13 @@ void RenderSystem::render() {
     m.stats.cpuMs += uiCpu + m.simMs;
     m.stats.frameMs = msSince(t0);
     m.lastStats = m.stats;
+    if (m.window && m.autoQuality.enabled()) {
+        Quality q = m.autoQuality.frame(m.stats.frameMs);
+        if (q != m.quality) {
+            log::info(std::string("render: quality ") + qualityName(q) + " (automatic)");
+            m.applyQuality(q);
+        }
+    }
     float dt = time::unscaledDeltaTime() * 1000.0f;
     m.frameMsAvg = m.frameMsAvg <= 0 ? dt : m.frameMsAvg * 0.95f + dt * 0.05f;
 }

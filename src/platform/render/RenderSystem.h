@@ -23,6 +23,23 @@
 
 namespace wf::render {
 
+// Quality levels: what a frame spends on shadows, particles and pixels.
+enum class Quality : int { Low = 0, Medium = 1, High = 2 };
+struct QualityLevel {
+    int shadowMapSize;        // texels per side
+    bool softShadows;         // filtered 2x2 shadow edges; hard edges otherwise
+    int shadowRefreshFrames;  // while casters or the view move, the shadow map is redrawn every
+                              // this many frames (1: every frame)
+    float particleShare;      // share of the authored particle emission
+    float resolutionScale;    // 3D scene pixels per window pixel along each axis (the UI stays
+                              // at full resolution)
+    bool fineTextures;        // blend between mip levels (else the nearest level, bilinear)
+};
+QualityLevel qualityLevel(Quality q);
+const char* qualityName(Quality q);  // "low", "medium", "high"
+// "low", "medium" or "high"; false for anything else.
+bool parseQuality(const std::string& name, Quality& out);
+
 struct RenderOptions {
     enum class Mode { Auto, Headless, Window };
     Mode mode = Mode::Auto;  // Auto: headless when the engine is
@@ -31,7 +48,13 @@ struct RenderOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool shadows = true;
-    int shadowMapSize = 1024;
+    // Fixed quality level; automatic when unset: a software GL driver starts at medium, any
+    // other at high, and the level steps down while the median render time of the last two
+    // seconds is over frameBudgetMs (and back up when far under it).
+    bool fixedQuality = false;
+    Quality quality = Quality::High;
+    float frameBudgetMs = 12.0f;
+    int shadowMapSize = 1024;      // the quality level's size replaces it
     float shadowDistance = 70.0f;  // metres in front of the camera that get shadows
     std::string title = "Wreckfield";
     // Size reported by screenWidth()/screenHeight() and used by ImGui when headless.
@@ -117,6 +140,12 @@ public:
     // (PassStats::syncMs) is its whole cost. Slower frames; for measurements on GL drivers whose
     // timer queries overlap (software rasterisers run all passes of a tile together).
     void setSynchronousPassTiming(bool on);
+
+    // A fixed level, or automatic (see RenderOptions).
+    void setQuality(Quality q);
+    void setAutomaticQuality();
+    Quality quality() const;  // the level in effect
+    bool automaticQuality() const;
 
     void setDebugOverlayVisible(bool visible);
     bool debugOverlayVisible() const;

@@ -26,15 +26,18 @@ std::shared_ptr<Asset> builtinMesh(const std::string& path) {
     std::shared_ptr<Mesh> m;
     if (name == "Cube")
         m = meshes::box();
-    else if (name == "SubdividedCube")
+    else if (name == "SubdividedCube") {
         m = meshes::subdividedBox(Vec3::one(), 8);
-    else if (name == "Wedge")
+        m->setLod(meshes::box());
+    } else if (name == "Wedge") {
         m = meshes::wedge();
-    else if (name == "Cylinder")
+    } else if (name == "Cylinder") {
         m = meshes::cylinder();
-    else if (name == "Sphere")
+        m->setLod(meshes::cylinder(0.5f, 1.0f, 10));
+    } else if (name == "Sphere") {
         m = meshes::sphere();
-    else if (name == "Plane")
+        m->setLod(meshes::sphere(0.5f, 6, 10));
+    } else if (name == "Plane")
         m = meshes::plane();
     else if (name == "Quad")
         m = meshes::quad();

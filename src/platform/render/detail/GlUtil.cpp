@@ -68,6 +68,56 @@ void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void
     if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+void Offscreen::ensure(int w, int h, uint32_t restore) {
+    if (fbo && w == width && h == height) return;
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        if (colorTexture)
+            glGenTextures(1, &color);
+        else
+            glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+    }
+    if (colorTexture) {
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (colorTexture)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    else
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::error("render: an offscreen frame buffer is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, restore);
+    width = w;
+    height = h;
+}
+
+void Offscreen::release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    GLuint c = color;
+    if (colorTexture)
+        glDeleteTextures(1, &c);
+    else
+        glDeleteRenderbuffers(1, &c);
+    GLuint d = depth;
+    glDeleteRenderbuffers(1, &d);
+    const bool texture = colorTexture;
+    *this = Offscreen{};
+    colorTexture = texture;
+}
+
 // ---- timer queries ----------------------------------------------------------------------------
 
 void GpuTimers::init() {

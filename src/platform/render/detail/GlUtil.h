@@ -18,6 +18,16 @@ uint32_t linkProgram(const char* vertex, const char* fragment, const char* name,
 void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void* data,
                   size_t bytes);
 
+// A framebuffer of colour (RGBA8) and depth-stencil renderbuffers.
+struct Offscreen {
+    uint32_t fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    bool colorTexture = false;  // colour as a texture (to be sampled) instead of a renderbuffer
+    // (Re)allocates for w x h; leaves framebuffer `restore` bound.
+    void ensure(int w, int h, uint32_t restore = 0);
+    void release();
+};
+
 // GL_TIME_ELAPSED queries around each pass, read back a few frames later without waiting:
 // results that are not ready yet leave the last known times in place.
 class GpuTimers {

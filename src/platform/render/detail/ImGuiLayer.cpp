@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -47,13 +48,17 @@ bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
             hasWindow_ = false;
         }
     }
-    if (!hasWindow_) {
+    if (hasWindow_) {
+        uploadFontAtlas();
+    } else {
         unsigned char* px = nullptr;
         int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);  // builds the atlas for text measuring
+        io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);  // builds the atlas for text measuring
         io.DisplaySize = ImVec2(1920, 1080);
         io.DeltaTime = 1.0f / 60.0f;
     }
+    // Glyph metrics stay; the pixels are on the GPU (or not needed headless).
+    io.Fonts->ClearTexData();
     // One empty frame so the current font is set and text can be measured before the first
     // real frame.
     newFrame(1920, 1080, 1.0f / 60.0f);
@@ -93,10 +98,41 @@ void ImGuiLayer::loadFonts() {
     io.FontDefault = fonts_.front().font;
 }
 
+void ImGuiLayer::uploadFontAtlas() {
+    // The backend uploads the atlas as RGBA; one channel of coverage is a quarter of that,
+    // with the colour channels read as white.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+    fontTexture_ = tex;
+}
+
 void ImGuiLayer::destroy() {
     if (!context_) return;
     ImGui::SetCurrentContext(ctx(context_));
     if (frameOpen_) ImGui::EndFrame();
+    if (fontTexture_) {
+        GLuint tex = fontTexture_;
+        glDeleteTextures(1, &tex);
+        fontTexture_ = 0;
+        ImGui::GetIO().Fonts->SetTexID(nullptr);
+    }
     if (hasWindow_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();

@@ -32,6 +32,7 @@ public:
 
 private:
     void loadFonts();
+    void uploadFontAtlas();
     struct Font {
         float size;
         bool bold;
@@ -39,6 +40,7 @@ private:
     };
     void* context_ = nullptr;  // ImGuiContext*
     bool hasWindow_ = false;
+    unsigned fontTexture_ = 0;
     bool frameOpen_ = false;
     std::vector<Font> fonts_;
     std::vector<OverlayDrawer*> scratch_;

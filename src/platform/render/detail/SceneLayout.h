@@ -19,6 +19,10 @@ constexpr GLsizei kParticleStride = kParticleFloats * sizeof(float);
 // vertices. Larger meshes (vehicles, ground) keep their own buffers and are instanced.
 constexpr size_t kMergeMaxVertices = 512;
 
+// Objects whose bounding sphere is less than this many pixels in radius use their mesh's
+// coarse version (Mesh::lod) when it has one.
+constexpr float kLodPixels = 28.0f;
+
 // Attributes 0..3 of the interleaved vertex layout, from the bound array buffer.
 inline void setVertexLayout() {
     glEnableVertexAttribArray(0);

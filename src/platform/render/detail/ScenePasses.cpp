@@ -29,14 +29,21 @@ void setColor3(GLint loc, Color c) {
 }  // namespace
 
 void SceneRenderer::ensureShadowMap(int size) {
-    if (shadowSize_ == size) return;
+    size = std::clamp(size, 256, 4096);
+    const bool soft = quality_.softShadows;
+    if (shadowSize_ == size && shadowSoft_ == soft) return;
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    // Linear filtering of the depth comparison gives soft 2x2 edges in one lookup; nearest
+    // costs a quarter of the texel reads.
+    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    shadowSoft_ = soft;
+    if (shadowSize_ == size) return;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -50,8 +57,9 @@ void SceneRenderer::ensureShadowMap(int size) {
         log::error("render: the shadow map framebuffer is incomplete; shadows are off");
         options_.shadows = false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, view_.framebuffer);
     shadowSize_ = size;
+    shadowCache_.valid = false;
 }
 
 void SceneRenderer::bindInstances(size_t first) {
@@ -81,6 +89,8 @@ void SceneRenderer::applyMaterial(const Material* mat, int key) {
     GLuint tex = m.texture ? static_cast<GLuint>(m.texture->nativeHandle()) : 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
+    // Blending two mip levels doubles the texel reads of every textured pixel.
+    glBindSampler(0, tex && m.texture->smooth() && !quality_.fineTextures ? coarseSampler_ : 0);
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -128,22 +138,8 @@ void SceneRenderer::drawInstancedRun(const std::vector<Item>& list, size_t base,
 
 void SceneRenderer::shadowPass() {
     View& v = view_;
-    if (!active_ || v.shadowLight < 0) return;
-    ensureShadowMap(std::clamp(options_.shadowMapSize, 256, 4096));
-    const float sr = v.shadowRadius;
-    Vec3 lc = v.lightCenter;
-    // Snap to whole texels so the shadow edges do not crawl as the camera moves.
-    float texel = 2 * sr / shadowSize_;
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    Mat4 lightProj = Mat4::orthographic(lc.x - sr, lc.x + sr, lc.y - sr, lc.y + sr, lc.z - sr * 4,
-                                        lc.z + sr * 2);
-    Mat4 lightVP = lightProj * v.lightView;
-    Mat4 bias;
-    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-    v.shadowMatrix = bias * lightVP;
-
+    if (!active_ || v.shadowLight < 0 || !redrawShadow_) return;
+    Mat4 lightVP = lightProj_ * v.lightView;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glEnable(GL_DEPTH_TEST);
@@ -268,6 +264,7 @@ void SceneRenderer::skyPass() {
     Vec3 r = view_.camRight * tx, u = view_.camUp * ty, f = view_.camFwd;
     glUseProgram(skyProgram_);
     lit_.released();
+    materialBound_ = false;
     glUniform3f(sky_.right, r.x, r.y, r.z);
     glUniform3f(sky_.up, u.x, u.y, u.z);
     glUniform3f(sky_.forward, f.x, f.y, f.z);
@@ -304,6 +301,7 @@ void SceneRenderer::particlePass() {
     const View& v = view_;
     glUseProgram(particleProgram_);
     lit_.released();
+    glBindSampler(0, 0);
     setMat(particle_.viewProj, v.viewProj);
     glUniform3f(particle_.camRight, v.camRight.x, v.camRight.y, v.camRight.z);
     glUniform3f(particle_.camUp, v.camUp.x, v.camUp.y, v.camUp.z);

@@ -71,11 +71,14 @@ void normalMatrix(const Mat4& m, Vec3 out[3]) {
 
 bool SceneRenderer::init(const RenderOptions& options) {
     options_ = options;
+    quality_ = qualityLevel(options.fixedQuality ? options.quality : Quality::High);
     depthProgram_ = linkProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
     skyProgram_ = linkProgram(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
     particleProgram_ =
         linkProgram(shaders::kParticleVertex, shaders::kParticleFragment, "particles");
-    if (!lit_.init() || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
+    composeProgram_ = linkProgram(shaders::kComposeVertex, shaders::kComposeFragment, "compose");
+    if (!lit_.init() || !depthProgram_ || !skyProgram_ || !particleProgram_ || !composeProgram_)
+        return false;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     depth_ = {loc(depthProgram_, "uViewProj")};
@@ -86,6 +89,8 @@ bool SceneRenderer::init(const RenderOptions& options) {
                  loc(pp, "uCameraPos"), loc(pp, "uTint"),     loc(pp, "uHasTex")};
     glUseProgram(particleProgram_);
     glUniform1i(loc(pp, "uTex"), 0);
+    glUseProgram(composeProgram_);
+    glUniform1i(loc(composeProgram_, "uScene"), 0);
     glUseProgram(0);
 
     glGenVertexArrays(1, &emptyVao_);
@@ -125,21 +130,33 @@ bool SceneRenderer::init(const RenderOptions& options) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (options_.shadows) ensureShadowMap(std::clamp(options_.shadowMapSize, 256, 4096));
+    glGenSamplers(1, &coarseSampler_);
+    glSamplerParameteri(coarseSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(coarseSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(coarseSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(coarseSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (options_.shadows) ensureShadowMap(quality_.shadowMapSize);
     return true;
+}
+
+void SceneRenderer::setQuality(const QualityLevel& level) {
+    quality_ = level;
+    shadowCache_.valid = false;
 }
 
 void SceneRenderer::shutdown() {
     lit_.shutdown();
-    for (GLuint p : {depthProgram_, skyProgram_, particleProgram_})
+    for (GLuint p : {depthProgram_, skyProgram_, particleProgram_, composeProgram_})
         if (p) glDeleteProgram(p);
-    depthProgram_ = skyProgram_ = particleProgram_ = 0;
+    depthProgram_ = skyProgram_ = particleProgram_ = composeProgram_ = 0;
     GLuint vaos[] = {emptyVao_, particleVao_, mergedVao_, casterVao_};
     glDeleteVertexArrays(4, vaos);
     GLuint bufs[] = {instanceVbo_, particleVbo_, mergedVbo_, mergedIbo_, casterVbo_, casterIbo_};
     glDeleteBuffers(6, bufs);
     mergedVao_ = casterVao_ = mergedVbo_ = mergedIbo_ = casterVbo_ = casterIbo_ = 0;
     mergedVboCap_ = mergedIboCap_ = casterVboCap_ = casterIboCap_ = 0;
+    if (coarseSampler_) glDeleteSamplers(1, &coarseSampler_);
+    coarseSampler_ = 0;
     GLuint texs[] = {whiteTex_, shadowTex_};
     glDeleteTextures(2, texs);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -147,6 +164,7 @@ void SceneRenderer::shutdown() {
         0;
     instanceCapacity_ = particleCapacity_ = 0;
     shadowSize_ = 0;
+    shadowCache_ = {};
 }
 
 bool SceneRenderer::begin(uint32_t framebuffer, int w, int h, FrameStats& stats) {
@@ -176,6 +194,7 @@ bool SceneRenderer::begin(uint32_t framebuffer, int w, int h, FrameStats& stats)
 }
 
 void SceneRenderer::end() {
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glUseProgram(0);
     lit_.released();
@@ -183,6 +202,21 @@ void SceneRenderer::end() {
     glDisable(GL_DEPTH_TEST);
     stats_ = nullptr;
     active_ = false;
+}
+
+void SceneRenderer::compose(uint32_t texture) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(composeProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats) {
@@ -204,6 +238,7 @@ void SceneRenderer::cull() {
     auto t0 = Clock::now();
     gatherLights();
     gatherItems();
+    decideShadow();
     buildStreams();
     gatherParticles();
     stats_->cpuMs += msSince(t0);
@@ -244,6 +279,11 @@ void SceneRenderer::gatherItems() {
     transparent_.clear();
     casters_.clear();
     stats_->objectsCulled = 0;
+    casterSignature_ = 0;
+    // Pixels per metre at one metre from the camera, for the size of objects on screen.
+    const float fov = view_.camera->fieldOfView;
+    const float pixelsAt1m =
+        0.5f * static_cast<float>(v.height) / std::tan(clampf(fov, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     for (MeshRenderer* r : liveRenderers().items) {
         const Mesh* mesh = r->mesh.get();
         if (!mesh || mesh->triangles().empty() || mesh->vertices().empty()) continue;
@@ -251,26 +291,36 @@ void SceneRenderer::gatherItems() {
         Bounds b = r->worldBounds();
         float radius = b.extents.length();
         bool transparent = mat && mat->transparent();
+        Vec3 d = b.center - v.camPos;
+        float d2 = dot(d, d);
+        float dist = std::sqrt(d2);
+        // Far away a round mesh's coarse version looks the same and costs a fraction.
+        if (const Mesh* coarse = mesh->lod();
+            coarse && radius * pixelsAt1m < kLodPixels * std::max(dist, 0.01f))
+            mesh = coarse;
         bool inShadowMap = false;
         if (v.shadowLight >= 0) {
             // Inside the shadow map's square, or above it towards the light.
             Vec3 lc = v.lightView.transformPoint(b.center) - v.lightCenter;
             const float sr = v.shadowRadius;
             inShadowMap = std::fabs(lc.x) < sr + radius && std::fabs(lc.y) < sr + radius;
-            if (inShadowMap && r->castShadows && !transparent && lc.z < sr * 2 + radius)
+            if (inShadowMap && r->castShadows && !transparent && lc.z < sr * 2 + radius) {
                 casters_.push_back({r, mesh, mat, 0, 0});
+                uint64_t h = reinterpret_cast<uintptr_t>(r) * 0x9e3779b97f4a7c15ull;
+                h ^= (uint64_t(r->transform().version()) << 32) ^ mesh->version() ^
+                     reinterpret_cast<uintptr_t>(mesh);
+                casterSignature_ = casterSignature_ * 1099511628211ull + h;
+            }
         }
-        Vec3 d = b.center - v.camPos;
-        float d2 = dot(d, d);
-        bool beyondFog =
-            d2 > fogEnd2 && (std::sqrt(d2) - radius) * (std::sqrt(d2) - radius) > fogEnd2;
+        bool beyondFog = d2 > fogEnd2 && (dist - radius) * (dist - radius) > fogEnd2;
         if (beyondFog || !sphereVisible(v.planes, b.center, radius)) {
             ++stats_->objectsCulled;
             continue;
         }
         // Whatever lies outside the shadow map is drawn without the shadow lookup.
         (transparent ? transparent_ : opaque_)
-            .push_back({r, mesh, mat, d2, variantOf(mat, inShadowMap)});
+            .push_back(
+                {r, mesh, mat, transparent ? d2 : dist + radius, variantOf(mat, inShadowMap)});
     }
     auto byState = [](const Item& a, const Item& b) {
         if (a.key != b.key) return a.key < b.key;
@@ -284,6 +334,42 @@ void SceneRenderer::gatherItems() {
               [](const Item& a, const Item& b) { return a.depth > b.depth; });
     stats_->objectsDrawn = static_cast<int>(opaque_.size() + transparent_.size());
     stats_->shadowCasters = static_cast<int>(casters_.size());
+}
+
+void SceneRenderer::decideShadow() {
+    View& v = view_;
+    redrawShadow_ = false;
+    if (v.shadowLight < 0) return;
+    ensureShadowMap(quality_.shadowMapSize);
+    const float sr = v.shadowRadius;
+    Vec3 lc = v.lightCenter;
+    // Snap to whole texels so the shadow edges do not crawl as the camera moves.
+    float texel = 2 * sr / static_cast<float>(shadowSize_);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    const Quat lightRot = v.lights[v.shadowLight]->transform().rotation();
+    ShadowCache& c = shadowCache_;
+    const bool sameLight = c.valid && std::fabs(dot(c.lightRotation, lightRot)) > 0.99999f;
+    const bool unchanged = sameLight && c.size == shadowSize_ && c.casters == casterSignature_ &&
+                           c.center.x == lc.x && c.center.y == lc.y && c.center.z == lc.z;
+    // Keep the map while nothing moved, and for a few frames while something did: a
+    // caster's shadow then trails it by at most that many frames.
+    const bool keep = unchanged || (sameLight && c.size == shadowSize_ &&
+                                    c.age + 1 < quality_.shadowRefreshFrames &&
+                                    distance(c.center, lc) < sr * 0.05f);
+    if (keep) {
+        if (!unchanged) ++c.age;
+        v.shadowMatrix = c.matrix;
+        return;
+    }
+    redrawShadow_ = true;
+    lightProj_ = Mat4::orthographic(lc.x - sr, lc.x + sr, lc.y - sr, lc.y + sr, lc.z - sr * 4,
+                                    lc.z + sr * 2);
+    Mat4 bias;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+    v.shadowMatrix = bias * lightProj_ * v.lightView;
+    c = {true, lightRot, lc, casterSignature_, shadowSize_, 0, v.shadowMatrix};
 }
 
 void SceneRenderer::buildStreams() {
@@ -304,12 +390,18 @@ void SceneRenderer::buildStreams() {
         uint32_t first = static_cast<uint32_t>(mergedIdx_.size());
         appendMerged(it, false);
         if (!merged_.empty() && merged_.back().material == it.material &&
-            merged_.back().key == it.key)
+            merged_.back().key == it.key) {
             merged_.back().indexCount += static_cast<uint32_t>(mergedIdx_.size()) - first;
-        else
-            merged_.push_back(
-                {it.material, it.key, first, static_cast<uint32_t>(mergedIdx_.size()) - first});
+            merged_.back().nearest = std::min(merged_.back().nearest, it.depth);
+        } else {
+            merged_.push_back({it.material, it.key, first,
+                               static_cast<uint32_t>(mergedIdx_.size()) - first, it.depth});
+        }
     }
+    // Near batches first: what they cover is rejected by the depth test before it is shaded.
+    std::sort(merged_.begin(), merged_.end(),
+              [](const Merged& a, const Merged& b) { return a.nearest < b.nearest; });
+    if (!redrawShadow_) casters_.clear();
     for (const Item& it : casters_) {
         if (small(it))
             appendMerged(it, true);

@@ -33,6 +33,10 @@ class SceneRenderer {
 public:
     bool init(const RenderOptions& options);
     void shutdown();
+    // Shadow map size, filtering and refresh rate of a quality level (from the next frame).
+    void setQuality(const QualityLevel& level);
+    // Forget the kept shadow map: the next frame draws a new one.
+    void invalidateShadows() { shadowCache_.valid = false; }
 
     // Binds the w x h framebuffer; false (after clearing it) when there is no camera, and then
     // the passes draw nothing.
@@ -44,21 +48,34 @@ public:
     void transparentPass();
     void particlePass();
     void end();
+    // Draws `texture` (a scene drawn below full resolution) over the whole bound framebuffer.
+    void compose(uint32_t texture);
     // The whole sequence, untimed.
     void drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats);
 
 private:
     struct Item {
         const MeshRenderer* renderer;
-        const Mesh* mesh;
+        const Mesh* mesh;  // the renderer's, or its coarser version when small on screen
         const Material* material;
-        float depth;
-        int key;  // lit program variant
+        float depth;  // opaque: distance to the far end; transparent: squared distance
+        int key;      // lit program variant
     };
     struct Merged {
         const Material* material;
         int key;
         uint32_t firstIndex, indexCount;
+        float nearest;  // of its objects' far ends: nearer batches go first, to occlude
+    };
+    // The shadow map last drawn and what it was drawn from.
+    struct ShadowCache {
+        bool valid = false;
+        Quat lightRotation;
+        Vec3 center;           // snapped light-space centre
+        uint64_t casters = 0;  // signature of the casters' poses and meshes
+        int size = 0;
+        int age = 0;  // frames it has been kept
+        Mat4 matrix;
     };
     struct ParticleRange {
         const void* system;
@@ -85,6 +102,7 @@ private:
     bool uploadMesh(const Mesh& m);
     void gatherLights();
     void gatherItems();
+    void decideShadow();
     void buildStreams();
     void gatherParticles();
     void appendMerged(const Item& it, bool depthOnly);
@@ -97,12 +115,17 @@ private:
     void ensureShadowMap(int size);
 
     RenderOptions options_;
+    QualityLevel quality_{};
+    ShadowCache shadowCache_;
+    bool redrawShadow_ = false;  // this frame draws the shadow map
+    uint64_t casterSignature_ = 0;
+    Mat4 lightProj_;
     FrameStats* stats_ = nullptr;
     View view_;
     bool active_ = false;  // a camera is drawing this frame
 
     LitPrograms lit_;
-    uint32_t depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
+    uint32_t depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, composeProgram_ = 0;
     uint32_t emptyVao_ = 0;
     uint32_t instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;  // bytes
@@ -110,7 +133,9 @@ private:
     size_t particleCapacity_ = 0;
     uint32_t shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+    bool shadowSoft_ = true;
     uint32_t whiteTex_ = 0;
+    uint32_t coarseSampler_ = 0;               // smooth textures on the nearest mip level
     const Material* boundMaterial_ = nullptr;  // whose GL state (texture, blend, culling) is set
     bool materialBound_ = false;
 

@@ -206,6 +206,23 @@ inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
+// A reduced-resolution scene scaled up to the window: one triangle over the whole screen.
+inline constexpr const char* kComposeVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kComposeFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
+)";
+
 // The view direction is linear in screen position, so it is computed per vertex and only
 // normalised per pixel.
 inline constexpr const char* kSkyVertex = R"(
