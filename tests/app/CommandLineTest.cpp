@@ -7,7 +7,7 @@ using namespace wf::app;
 TEST(CommandLine, ValidOptionsAreRead) {
     auto r = parseCommandLine({"--headless", "--seed", "7", "--quit-after", "2.5", "--data-dir",
                                "/d", "--window", "1920x1080", "--autoplay", "3", "--report",
-                               "r.json", "--offline"});
+                               "r.json", "--offline", "--quality", "low"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.seed, 7u);
@@ -17,6 +17,8 @@ TEST(CommandLine, ValidOptionsAreRead) {
     EXPECT_EQ(r.options.windowHeight, 1080);
     EXPECT_EQ(r.options.autoplayRuns, 3);
     EXPECT_TRUE(r.options.offline);
+    EXPECT_EQ(r.options.quality, "low");
+    EXPECT_EQ(parseCommandLine({"--quality", "auto"}).options.quality, "auto");
     // Seeds are 64-bit unsigned, the largest included.
     EXPECT_EQ(parseCommandLine({"--seed", "18446744073709551615"}).options.seed, UINT64_MAX);
 }
@@ -38,6 +40,7 @@ TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
         {{"--window", "800"}, "WIDTHxHEIGHT"},
         {{"--window", "10x10"}, "at least 320x240"},
         {{"--autoplay", "0"}, "number of runs"},
+        {{"--quality", "ultra"}, "low, medium, high or auto"},
     };
     for (auto& c : cases) {
         auto r = parseCommandLine(c.args);

@@ -1,12 +1,14 @@
 // The gas button and input, the rewarded-video relay, the result labels and the settings page.
 #include "FlowFixture.h"
 #include "game/data/C_Settings.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/C_UIPoints.h"
 #include "game/flow/SC_ButtonSlideAnimation.h"
 #include "game/flow/SC_CountAnimation.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/RectTransform.h"
 
 using namespace wf;
@@ -210,6 +212,31 @@ TEST_F(FlowTest, OnlyMuteStatusFalseMutes) {
     settings->Backbuttonclicked();
     h.seconds(0.3);
     EXPECT_FALSE(page->activeSelf());
+}
+
+TEST_F(FlowTest, QualityButtonCyclesTheStoredChoiceAndAppliesIt) {
+    render::RenderOptions ro;
+    ro.mode = render::RenderOptions::Mode::Headless;
+    render::RenderSystem render(ro);
+    loadTheme(1);
+    GameObject* page = gm().Settingspage.get();
+    auto* settings = page->getComponent<Settingspage>();
+    auto* caption = h.make("Caption", page)->addComponent<ui::Text>();
+    settings->Qualitylabel = caption;
+    prefs::setString(PrefKeys::Quality, "ultra");  // not a choice: reads as automatic
+    gm().Opensettingspage();
+    EXPECT_EQ(caption->text, "QUALITY: AUTO");
+    settings->Qualitybuttonclicked();
+    EXPECT_EQ(prefs::getString(PrefKeys::Quality), "low");
+    EXPECT_EQ(caption->text, "QUALITY: LOW");
+    EXPECT_EQ(render.quality(), render::Quality::Low);
+    EXPECT_FALSE(render.automaticQuality());
+    for (const char* next : {"medium", "high", "auto"}) {
+        settings->Qualitybuttonclicked();
+        EXPECT_EQ(prefs::getString(PrefKeys::Quality), next);
+    }
+    EXPECT_TRUE(render.automaticQuality());
+    EXPECT_EQ(caption->text, "QUALITY: AUTO");
 }
 
 TEST_F(FlowTest, PointsLabelShowsItsValueAndGoes) {

@@ -256,3 +256,88 @@ TEST_F(Visual, ScheduledAndF12ScreenshotsAreWrittenAsPng) {
     EXPECT_LT(c[1], 60);
     stbi_image_free(img);
 }
+
+// What the player sees at each quality level (the frame as presented, a reduced-resolution
+// scene scaled up included): the box lit red on grey ground, with its shadow.
+class VisualQuality : public Visual, public ::testing::WithParamInterface<Quality> {};
+
+TEST_P(VisualQuality, TheBoxIsLitAndColouredAndCastsItsShadow) {
+    render->setQuality(GetParam());
+    h->frames(3);
+    const char* keep = std::getenv("WF_VISUAL_SHOT_DIR");
+    test::TempDir dir("wf-quality");
+    render->setScreenshotSchedule(keep ? keep : dir.str(), 0);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F12;
+    SDL_PushEvent(&e);
+    h->frames(1);
+    ASSERT_EQ(render->screenshotsWritten(), 1);
+    std::string file;
+    for (auto& f : std::filesystem::directory_iterator(keep ? keep : dir.str()))
+        if (f.path().extension() == ".png") file = f.path().string();
+    if (keep) {
+        std::string named = std::string(keep) + "/quality-" + qualityName(GetParam()) + ".png";
+        std::filesystem::rename(file, named);
+        file = named;
+    }
+    int iw = 0, ih = 0, n = 0;
+    unsigned char* img = stbi_load(file.c_str(), &iw, &ih, &n, 4);
+    ASSERT_TRUE(img);
+    px.assign(img, img + static_cast<size_t>(iw) * ih * 4);
+    w = iw;
+    hgt = ih;
+    stbi_image_free(img);
+    Rgb mid = at(w / 2, hgt / 2);
+    EXPECT_GT(mid.r, 120) << "centre " << mid.r << "," << mid.g << "," << mid.b;
+    EXPECT_LT(mid.g, 60);
+    Rgb below = at(w / 2, hgt - 8);
+    EXPECT_GT(below.r, 50);
+    EXPECT_LT(std::abs(below.r - below.g), 16);
+    Rgb shade = atWorld({1.3f, 0, 1.0f});
+    Rgb open = atWorld({-1.8f, 0, 1.0f});
+    EXPECT_LT(shade.luma(), open.luma() * 0.8) << shade.luma() << " vs " << open.luma();
+    Rgb top = atWorld({0.2f, 1.6f, -0.3f});
+    Rgb front = atWorld({0.3f, 0.8f, -0.81f});
+    EXPECT_GT(top.r, front.r + 10) << top.r << " vs " << front.r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, VisualQuality,
+                         ::testing::Values(Quality::Low, Quality::Medium, Quality::High),
+                         [](const auto& info) { return std::string(qualityName(info.param)); });
+
+TEST_F(Visual, TheShadowMapIsKeptWhileNothingMovesAndFollowsAMovingCaster) {
+    render->setQuality(Quality::High);
+    h->frames(2);
+    EXPECT_FALSE(render->lastFrameStats().shadowRefreshed) << "nothing moved";
+    box->transform().setPosition({-2.0f, 0.8f, 0});
+    h->frames(1);
+    EXPECT_TRUE(render->lastFrameStats().shadowRefreshed);
+    capture();
+    // The shadow went with the box: where it fell before is open ground now.
+    EXPECT_GT(atWorld({1.3f, 0, 1.0f}).luma(), atWorld({-0.7f, 0, 1.0f}).luma() * 1.25);
+
+    // Low quality redraws a moving caster's shadow every third frame.
+    render->setQuality(Quality::Low);
+    int redrawn = 0;
+    for (int i = 0; i < 9; ++i) {
+        box->transform().setPosition({-2.0f + 0.05f * i, 0.8f, 0});
+        h->frames(1);
+        redrawn += render->lastFrameStats().shadowRefreshed ? 1 : 0;
+    }
+    EXPECT_EQ(redrawn, 3);
+}
+
+TEST_F(Visual, EveryDrawingPassIsTimedAndNamed) {
+    h->frames(6);  // timer queries come back a frame or two later
+    const FrameStats& s = render->lastFrameStats();
+    for (Pass p : {Pass::Opaque, Pass::Sky, Pass::UI}) {
+        EXPECT_GE(s.pass(p).gpuMs, 0.0) << passName(p);
+        EXPECT_GT(s.pass(p).cpuMs, 0.0) << passName(p);
+        EXPECT_LT(s.pass(p).syncMs, 0.0) << "finished timing is off unless asked for";
+    }
+    render->setSynchronousPassTiming(true);
+    h->frames(1);
+    EXPECT_GT(render->lastFrameStats().pass(Pass::Opaque).syncMs, 0.0);
+    EXPECT_STREQ(passName(Pass::Transparent), "transparent");
+}
