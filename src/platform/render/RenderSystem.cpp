@@ -141,14 +141,8 @@ struct RenderSystem::Impl {
     void closeWindow();
     void applyQuality(Quality q);
     // Where automatic quality starts: software GL drivers fill pixels on the CPU.
-    Quality startQuality() const {
-        if (!gl) return Quality::High;
-        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        std::string name = r ? r : "";
-        for (const char* soft : {"llvmpipe", "softpipe", "Software", "SwiftShader"})
-            if (name.find(soft) != std::string::npos) return Quality::Medium;
-        return Quality::High;
-    }
+    Quality startQuality() const { return softwareGl ? Quality::Medium : Quality::High; }
+    bool softwareGl = false;  // pixels are filled on the CPU
     // Pixels of the back buffer of the frame being drawn (framebuffer 0, before the swap) or of
     // the offscreen copy.
     bool readPixels(GLuint framebuffer, std::vector<uint8_t>& rgba, int& w, int& h);
@@ -212,6 +206,10 @@ bool RenderSystem::Impl::openWindow() {
     detail::setLiveContext(generation);
     fullscreen = options.fullscreen;
     timers.init();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererName = renderer ? renderer : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "Software", "SwiftShader"})
+        if (rendererName.find(soft) != std::string::npos) softwareGl = true;
     if (!scene.init(options)) {
         log::error("render: the scene shaders failed; running headless");
         scene.shutdown();
@@ -326,7 +324,9 @@ void RenderSystem::Impl::drawScenePasses() {
     // Straight into the window's back buffer at full resolution: a copy through an offscreen
     // buffer costs a full-screen blit per frame on software GL. Below full resolution the
     // scene goes to a smaller buffer, which the UI pass scales up.
-    const float scale = qualityLevel(quality).resolutionScale;
+    // Software GL pays more for scaling a smaller scene up than the smaller scene saves
+    // (measured with bench_render), so it keeps full resolution.
+    const float scale = softwareGl ? 1.0f : qualityLevel(quality).resolutionScale;
     GLuint target = 0;
     int w = width, h = height;
     if (scale < 0.999f) {
