@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,7 @@ void pinGlDriver() {
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
 
 using namespace wf;
 using namespace wf::render;
@@ -340,4 +342,32 @@ TEST_F(Visual, EveryDrawingPassIsTimedAndNamed) {
     h->frames(1);
     EXPECT_GT(render->lastFrameStats().pass(Pass::Opaque).syncMs, 0.0);
     EXPECT_STREQ(passName(Pass::Transparent), "transparent");
+}
+
+TEST_F(Visual, AFileTextureDropsItsPixelsOnceUploadedAndReadsThemAgainWhenAsked) {
+    test::TempDir dir("wf-tex");
+    const std::string file = (dir.path() / "green.png").string();
+    std::vector<uint8_t> green(8 * 8 * 4);
+    for (size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 220;
+        green[i + 3] = 255;
+    }
+    ASSERT_TRUE(stbi_write_png(file.c_str(), 8, 8, 4, green.data(), 8 * 4));
+    auto tex = Texture::fromFile(file);
+    ASSERT_TRUE(tex);
+    box->material = std::make_shared<Material>(Color::white());
+    box->material->texture = tex;
+    EXPECT_TRUE(tex->pixelsInMemory());
+    h->frames(1);
+    EXPECT_FALSE(tex->pixelsInMemory()) << "only the GPU holds them now";
+    capture();
+    Rgb mid = at(w / 2, hgt / 2);
+    EXPECT_GT(mid.g, 100);
+    EXPECT_LT(mid.r, 60);
+    ASSERT_EQ(tex->pixels().size(), green.size());
+    EXPECT_EQ(tex->pixels()[1], 220) << "read from the file again";
+    tex->setSmooth(false);  // a filter change needs no pixels
+    h->frames(1);
+    capture();
+    EXPECT_GT(at(w / 2, hgt / 2).g, 100);
 }

@@ -51,7 +51,10 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path) {
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.bytes.data()),
                                                 static_cast<int>(file.bytes.size()), &w, &h, &n, 4);
     auto t = fromDecoded(data, w, h, path);
-    if (t) t->setAssetPath(path);
+    if (t) {
+        t->setAssetPath(path);
+        t->file_ = path;
+    }
     return t;
 }
 
@@ -77,12 +80,34 @@ bool Texture::setPixels(int width, int height, const uint8_t* rgba) {
         pixels_.assign(rgba, rgba + n);
     else
         pixels_.assign(n, 255);
+    file_.clear();  // the file no longer holds these pixels
+    released_ = false;
     dirty_ = true;
     return true;
 }
 
+bool Texture::reloadPixels() const {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(file_.c_str(), &w, &h, &n, 4);
+    if (!data || w != width_ || h != height_) {
+        log::error("texture: cannot read " + file_ + " again; it shows blank");
+        if (data) stbi_image_free(data);
+        pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+    } else {
+        pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
+        stbi_image_free(data);
+    }
+    released_ = false;
+    return true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (released_) reloadPixels();
+    return pixels_;
+}
+
 void Texture::setSmooth(bool smooth) {
-    if (smooth_ != smooth) dirty_ = true;
+    if (smooth_ != smooth) paramsDirty_ = true;
     smooth_ = smooth;
 }
 
@@ -100,10 +125,22 @@ uintptr_t Texture::nativeHandle() const {
         glContext_ = live;
     }
     if (dirty_) {
+        if (released_) reloadPixels();
         glBindTexture(GL_TEXTURE_2D, glName_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels_.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        paramsDirty_ = true;
+        dirty_ = false;
+        // The GPU has them now; a file can give them back when they are needed again.
+        if (!file_.empty()) {
+            std::vector<uint8_t>().swap(pixels_);
+            released_ = true;
+        }
+    }
+    if (paramsDirty_) {
+        glBindTexture(GL_TEXTURE_2D, glName_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         smooth_ ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth_ ? GL_LINEAR : GL_NEAREST);
@@ -111,7 +148,7 @@ uintptr_t Texture::nativeHandle() const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         if (smooth_) glGenerateMipmap(GL_TEXTURE_2D);
-        dirty_ = false;
+        paramsDirty_ = false;
     }
     return glName_;
 }

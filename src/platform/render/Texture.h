@@ -1,8 +1,10 @@
-// Textures: RGBA8 pixels kept on the CPU and uploaded to the GPU on first use.
+// Textures: RGBA8 pixels uploaded to the GPU on first use.
 //
 // Headless runs keep the pixels and the size; nativeHandle() is then 0. With a window the GL
 // texture is made lazily by nativeHandle() (on the main thread), so textures may be created
-// from decoded downloads at any time, even before the window exists.
+// from decoded downloads at any time, even before the window exists. A texture read from a file
+// drops its CPU copy once uploaded and reads the file again when the pixels are asked for or a
+// new GL context needs them; pixels made in code or decoded from memory are kept.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +36,10 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The pixels (read from the file again when the CPU copy was dropped).
+    const std::vector<uint8_t>& pixels() const;
+    // False while only the GPU holds the pixels.
+    bool pixelsInMemory() const { return !released_; }
     // Bilinear filtering and repeat wrapping (default); false: nearest and clamp.
     void setSmooth(bool smooth);
     bool smooth() const { return smooth_; }
@@ -43,7 +48,12 @@ public:
     uintptr_t nativeHandle() const;
 
 private:
-    std::vector<uint8_t> pixels_;
+    bool reloadPixels() const;
+
+    mutable std::vector<uint8_t> pixels_;
+    std::string file_;  // where the pixels came from, when from a file
+    mutable bool released_ = false;
+    mutable bool paramsDirty_ = true;
     int width_ = 0;
     int height_ = 0;
     bool smooth_ = true;
