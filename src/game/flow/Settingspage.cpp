@@ -31,6 +31,7 @@ void Settingspage::applyStoredSettings() {
 
 void Settingspage::onEnable() {
     Soundstatus();
+    Qualitystatus();
     input::onBack(this, [this] {
         Backbuttonclicked();
         return true;
