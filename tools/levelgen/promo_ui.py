@@ -63,10 +63,11 @@ def round_close(parent, calls, anchor="topright", pos=(20, 20), size=96, active=
 
 
 def card(parent, name, size, pos=(0, 0)):
+    """A dialog card with a thin gold rim; its children draw over the face."""
     o = node(parent, name, "center", pos, size)
-    image(o, CARD, radius=44, raycast=True)
-    rim = fill_node(o, "Rim", left=-4, right=-4, top=-4, bottom=-4)
-    image(rim, "#FFC92830", radius=48)
+    image(o, "#FFC92866", radius=46, raycast=True)
+    face = fill_node(o, "Face", left=4, right=4, top=4, bottom=4)
+    image(face, "#1A2238", radius=42)
     return o
 
 
@@ -179,7 +180,7 @@ SOCIAL = (("FacebookBtn", "FBCoinsTxt", "FBLike", "social_like", "#3B5BDB", "LIK
 
 def social_panel(reward=100):
     """The follow-us panel of the main menu: one service at a time, with its reward."""
-    p = node(None, "SocialBtns", "bottomright", (-600, 40), (440, 120), pivot=(1, 0))
+    p = node(None, "SocialBtns", "right", (-56, -236), (440, 120), pivot=(1, 0.5))
     fields = {}
     for btn, txt, method, icon_name, color, caption in SOCIAL:
         b = button(p, btn, [call(p, method + "Clicked", component="SocialBtnsController")],
