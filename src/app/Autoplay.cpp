@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -56,8 +57,12 @@ int labelNumber(const std::vector<Ref<ui::Text>>& labels) {
 
 }  // namespace
 
-Autoplay::Autoplay(int runs, std::string reportFile)
-    : runsWanted_(runs), reportFile_(std::move(reportFile)) {
+Autoplay::Autoplay(int runs, std::string reportFile, uint64_t seed, Persona persona)
+    : runsWanted_(runs),
+      reportFile_(std::move(reportFile)),
+      seed_(seed),
+      persona_(std::move(persona)),
+      choices_(seed) {
     startWall_ = time::realtimeSinceStartup();
     startGame_ = time::time();
 }
@@ -141,6 +146,7 @@ void Autoplay::releaseInputs() {
         boostHeld_ = false;
     }
     if (auto* in = input::InputSystem::current()) in->script().clearAxis("Vertical");
+    gasAxis_ = false;
 }
 
 // The cheapest track the balance pays for with coins (its video badge hidden), bought through
@@ -163,13 +169,21 @@ bool Autoplay::chooseUpgrade(C_GameManager& gm) {
          car.currentBonusLevel()},
     };
     Track* best = nullptr;
-    int coins = C_API::GetCurrency();
+    const int coins = C_API::GetCurrency() - keepCoins_;
+    Track* affordable[3];
+    int count = 0;
     for (Track& t : tracks) {
         if (!t.button || t.level >= 100 || t.price > coins) continue;
         if (t.badge && t.badge->activeInHierarchy()) continue;
+        affordable[count++] = &t;
         if (!best || t.price < best->price) best = &t;
     }
     if (!best) return false;
+    if (persona_.buy == Persona::Buy::Random) {
+        best = affordable[choices_.below(count)];
+    } else if (persona_.buy == Persona::Buy::EngineFirst && affordable[0] == &tracks[0]) {
+        best = &tracks[0];
+    }
     if (!best->button->gameObject().activeInHierarchy()) return false;
     if (!ui::click(best->button->gameObject())) return false;
     if (!current_.upgradeBought.empty()) current_.upgradeBought += ",";
@@ -214,9 +228,35 @@ bool Autoplay::startVideoUpgrade(C_GameManager& gm) {
     return false;
 }
 
+void Autoplay::drawRunStyle() {
+    style_.gasDelay = choices_.in(persona_.gasDelay);
+    style_.gasHold = choices_.in(persona_.gasHold);
+    style_.boostSeconds = choices_.in(persona_.boostSeconds);
+    style_.pinDelay = choices_.in(persona_.pinDelay);
+    choiceTurn_ = persona_.rotate ? static_cast<int>(records_.size()) % 3 : drawChoice();
+}
+
+int Autoplay::drawChoice() {
+    const double total = persona_.weightNext + persona_.weightRetryVideo + persona_.weightFreeCoins;
+    const double x = choices_.uniform() * total;
+    if (x < persona_.weightNext) return 0;
+    if (x < persona_.weightNext + persona_.weightRetryVideo) return 1;
+    return 2;
+}
+
+// The free-coins pin is stopped a drawn while after the player can first see it swing (the
+// level's interstitial may cover the screen before that).
+bool Autoplay::resultReady() {
+    if (choiceTurn_ != 2) return true;
+    const double now = time::time();
+    if (pinWatchSince_ < 0) pinWatchSince_ = now;
+    return now - pinWatchSince_ >= style_.pinDelay;
+}
+
 void Autoplay::onMenu(C_GameManager& gm) {
     current_ = RunRecord{};
     current_.popups = popups_.take();  // the menu's popups, met before this record began
+    drawRunStyle();
     current_.theme = C_GameManager::Currenthemenumber;
     if (gm.playerVehicle) current_.vehicle = gm.playerVehicle->gameObject().name();
     runStartGame_ = time::time();
@@ -247,10 +287,13 @@ void Autoplay::lateFrame() {
     }
     if (waitOutAd()) {
         popups_.noteAdOnScreen();
+        pinWatchSince_ = -1;  // the pin is out of view: its wait starts again after
         return;
     }
-    if (answerPopups()) return;
-    if (popups_.step()) return;
+    if (answerPopups() || popups_.step()) {
+        pinWatchSince_ = -1;
+        return;
+    }
     switch (state_) {
         case State::WaitMenu:
             stepWaitMenu(gm, inState);
@@ -268,7 +311,7 @@ void Autoplay::lateFrame() {
             if (gm) stepSettling(*gm);
             return;
         case State::Result:
-            if (gm && inState >= 1.0) stepResult(*gm);
+            if (gm && inState >= 1.0 && resultReady()) stepResult(*gm);
             return;
         case State::Paying:
             stepPaying(gm);
@@ -457,6 +500,13 @@ void Autoplay::stepShop(C_GameManager& gm, double inState) {
             if (inState < 0.6) return;
             current_.coinsBefore = C_API::GetCurrency();
             current_.popupPaidBefore = popups_.paidTotal();
+            if (gm.playerVehicle) {
+                current_.engineLevel = gm.playerVehicle->currentEngineLevel();
+                current_.boostLevel = gm.playerVehicle->currentBoostLevel();
+                current_.bonusLevel = gm.playerVehicle->currentBonusLevel();
+            }
+            gasDownAt_ = -1;
+            gasLetGo_ = false;
             if (!clickWired("C_GameManager", "StartGame")) {
                 log::info("autoplay: no play button is wired; starting the run directly");
                 gm.StartGame();
@@ -468,7 +518,9 @@ void Autoplay::stepShop(C_GameManager& gm, double inState) {
 
 // The cheapest affordable level, one click a frame, while coins last.
 void Autoplay::shopCoinUpgrades(C_GameManager& gm, bool inGarage) {
-    if (inGarage && coinUpgradesThisVisit_ < kCoinUpgradesPerVisit && chooseUpgrade(gm)) {
+    if (coinUpgradesThisVisit_ == 0)
+        keepCoins_ = static_cast<int>(C_API::GetCurrency() * persona_.keepCoins);
+    if (inGarage && coinUpgradesThisVisit_ < persona_.coinUpgrades && chooseUpgrade(gm)) {
         ++coinUpgradesThisVisit_;
         return;
     }
@@ -488,12 +540,12 @@ void Autoplay::shopVideoUpgrades(C_GameManager& gm, bool inGarage) {
         if (!raised && !shopVideo_.opened) {
             // No video to watch: the rest of this visit goes on without videos.
             log::info("autoplay: no video came; going on without one");
-            videosThisVisit_ = kVideoUpgradesPerVisit;
+            videosThisVisit_ = persona_.videoUpgrades;
         }
         return;
     }
     if (inGarage && Port<flow::AdPort>::get().available() &&
-        videosThisVisit_ < kVideoUpgradesPerVisit && startVideoUpgrade(gm)) {
+        videosThisVisit_ < persona_.videoUpgrades && startVideoUpgrade(gm)) {
         return;
     }
     shopStep_ = ShopStep::BackToMenu;
@@ -502,18 +554,31 @@ void Autoplay::shopVideoUpgrades(C_GameManager& gm, bool inGarage) {
 
 // The gas held down the ramp (the on-screen pedal, else the axis) until the launch.
 void Autoplay::stepDriving(C_CarController& car, double inState) {
-    if (!gasHeld_ && !car.Islaunched && inState > 0.4) {
+    const double now = time::time();
+    if (!gasHeld_ && !gasAxis_) gasDownAt_ = -1;  // an ad took the screen, or never pressed
+    // A player who lets go early presses again after a moment if the car has not launched.
+    if (gasDownAt_ >= 0 && !car.Islaunched && now - gasDownAt_ > style_.gasHold) {
+        releaseInputs();
+        gasDownAt_ = -1;
+        gasLetGo_ = true;
+        gasLetGoAt_ = now;
+    }
+    const bool pressNow = gasLetGo_ ? now - gasLetGoAt_ > 1.5 : inState > style_.gasDelay;
+    if (gasDownAt_ < 0 && !car.Islaunched && pressNow) {
         C_InputManager* im = C_InputManager::Instance();
         if (im && im->gas && im->gas->gameObject().activeInHierarchy()) {
             if (ui::pointerDown(im->gas->gameObject())) gasHeld_ = &im->gas->gameObject();
         } else if (auto* in = input::InputSystem::current()) {
             in->script().setAxis("Vertical", 1.0f);
+            gasAxis_ = true;
         }
+        if (gasHeld_ || gasAxis_) gasDownAt_ = now;
     }
     if (car.Islaunched) {
         current_.launched = true;
         releaseInputs();
         holdBoost();
+        boostSince_ = now;
         enter(State::Airborne);
     }
 }
@@ -521,7 +586,8 @@ void Autoplay::stepDriving(C_CarController& car, double inState) {
 // Boost held while there is boost and the run goes on.
 void Autoplay::stepAirborne(C_GameManager& gm) {
     C_CarController& car = *gm.playerVehicle;
-    if (car.boostTime <= 0.0f || car.isCrashed || !gm.gameStarted) {
+    if (car.boostTime <= 0.0f || car.isCrashed || !gm.gameStarted ||
+        time::time() - boostSince_ > style_.boostSeconds) {
         releaseInputs();
         enter(State::Settling);
     } else if (!boostHeld_) {
@@ -534,6 +600,7 @@ void Autoplay::stepSettling(C_GameManager& gm) {
     if (!gm.gameStarted && gm.finishMenu && gm.finishMenu->activeInHierarchy()) {
         onResult(gm);
         enter(State::Result);
+        pinWatchSince_ = -1;
     }
 }
 
@@ -545,7 +612,7 @@ void Autoplay::stepResult(C_GameManager& gm) {
     // The result page's popups were handled before this step; the next menu's belong to the
     // next run.
     for (PopupSeen& p : popups_.take()) current_.popups.push_back(std::move(p));
-    const int turn = static_cast<int>(records_.size()) % 3;
+    const int turn = choiceTurn_;
     const bool ads = Port<flow::AdPort>::get().available();
     videoChoice_ = false;
     if (turn == 1 && ads) {
@@ -555,6 +622,8 @@ void Autoplay::stepResult(C_GameManager& gm) {
         current_.choice = "freeCoins";
         videoChoice_ = clickWired("C_GameManager", "Freecoinsclicked");
         current_.multiplier = gm.multiplier;
+        if (gm.Pinanimator)
+            current_.pinAngle = wrapAngle180(gm.Pinanimator->transform().eulerAngles().z);
     }
     if (videoChoice_)
         startVideoWait(choiceVideo_);
@@ -631,7 +700,12 @@ int Autoplay::finish() {
             .set("upgradeBought", r.upgradeBought)
             .set("videoUpgrades", r.videoUpgrades)
             .set("popups", std::move(popups))
-            .set("popupCoins", r.popupCoins);
+            .set("popupCoins", r.popupCoins)
+            .set("engineLevel", r.engineLevel)
+            .set("boostLevel", r.boostLevel)
+            .set("bonusLevel", r.bonusLevel)
+            .set("pinAngle", r.pinAngle)
+            .set("persona", persona_.name);
         runs.push(std::move(run));
     }
     int themes = 0;
@@ -646,7 +720,9 @@ int Autoplay::finish() {
     for (const auto& [name, count] : popupsMet_) popups.set(name, count);
     ok = ok && exitedBy_ == "exitPopup";
     data::Json report = data::Json::object();
-    report.set("runs", std::move(runs))
+    report.set("persona", persona_.name)
+        .set("seed", std::to_string(seed_))
+        .set("runs", std::move(runs))
         .set("coins", C_API::GetCurrency())
         .set("themesUnlocked", themes)
         .set("upgrades", std::move(upgrades))

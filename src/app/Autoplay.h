@@ -10,10 +10,12 @@
 // are done, leaves the game through the exit question as a player does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/AutoplayPersona.h"
 #include "app/AutoplayPopups.h"
 #include "platform/core/Engine.h"
 
@@ -52,11 +54,16 @@ struct RunRecord {
     std::vector<PopupSeen> popups;
     long long popupPaidBefore = 0;
     long long popupCoins = 0;
+    // Levels when the run started (after the garage visit).
+    int engineLevel = 0;
+    int boostLevel = 0;
+    int bonusLevel = 0;
+    float pinAngle = 0;  // where the free-coins pin stopped (freeCoins only)
 };
 
 class Autoplay final : public EngineSystem {
 public:
-    Autoplay(int runs, std::string reportFile);
+    Autoplay(int runs, std::string reportFile, uint64_t seed = 1, Persona persona = {});
     const char* systemName() const override { return "autoplay"; }
     void lateFrame() override;
 
@@ -92,6 +99,11 @@ private:
     void stepResult(C_GameManager& gm);
     void stepPaying(C_GameManager* gm);
     void recordRun();
+    // The persona's draws for a run, made once when it starts.
+    void drawRunStyle();
+    // The result choice this run: 0 next (or retry), 1 retry with a video, 2 free coins.
+    int drawChoice();
+    bool resultReady();
     void onMenu(C_GameManager& gm);
     void onResult(C_GameManager& gm);
     bool chooseUpgrade(C_GameManager& gm);
@@ -119,6 +131,23 @@ private:
 
     int runsWanted_;
     std::string reportFile_;
+    uint64_t seed_;
+    Persona persona_;
+    ChoiceStream choices_;
+    struct RunStyle {
+        double gasDelay = 0.4;
+        double gasHold = 1000;
+        double boostSeconds = 1000;
+        double pinDelay = 1.0;
+    } style_;
+    double gasDownAt_ = -1;  // game time the gas went down; -1 while up
+    bool gasAxis_ = false;   // the gas is held through the axis (no on-screen pedal)
+    bool gasLetGo_ = false;  // the player let go before the launch
+    double gasLetGoAt_ = 0;
+    double boostSince_ = 0;
+    int choiceTurn_ = 0;
+    double pinWatchSince_ = -1;  // game time the pin was first in view; -1 not yet
+    int keepCoins_ = 0;          // coins this garage visit leaves unspent
     State state_ = State::WaitMenu;
     double stateSince_ = 0;
     double runStartGame_ = 0;
@@ -130,8 +159,6 @@ private:
     GameObject* gasHeld_ = nullptr;
     bool boostHeld_ = false;
     ShopStep shopStep_ = ShopStep::OpenGarage;
-    static constexpr int kVideoUpgradesPerVisit = 6;
-    static constexpr int kCoinUpgradesPerVisit = 8;
     int coinUpgradesThisVisit_ = 0;
     int videosThisVisit_ = 0;
     bool videoPending_ = false;

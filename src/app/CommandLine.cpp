@@ -42,6 +42,8 @@ std::string usage() {
            "  --clock-offset HOURS       start as if the player had been away this long\n"
            "  --autoplay RUNS            play RUNS runs through the real UI, then quit\n"
            "  --report FILE              write the autoplay report (JSON) to FILE\n"
+           "  --persona NAME             the autoplay's play style "
+           "(assets/autoplay/personas.json)\n"
            "  --screenshot-dir DIR       write screenshots into DIR\n"
            "  --screenshot-every SECONDS one screenshot every SECONDS of game time\n"
            "  --window WxH               window size (default 1280x720)\n"
@@ -138,6 +140,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
                 r.error = "--screenshot-every needs a positive number of seconds, got '" + v + "'";
             o.screenshotEvery = d;
+        } else if (a == "--persona") {
+            if (need(i, a, v)) o.persona = v;
         } else if (a == "--autoplay") {
             long long n = 0;
             if (need(i, a, v) && (!parseInt(v, n) || n < 1 || n > 100000))

@@ -19,6 +19,7 @@ struct Options {
     double quitAfter = 0.0;  // game seconds; 0 = run until quit
     int autoplayRuns = 0;
     std::string reportFile;
+    std::string persona;  // the autoplay's play style; empty = default
     std::string screenshotDir;
     double screenshotEvery = 0.0;
     int windowWidth = 1280;

@@ -139,7 +139,16 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     add(std::make_unique<services::AdServices>());
     if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
     if (options.autoplayRuns > 0) {
-        auto ap = std::make_unique<Autoplay>(options.autoplayRuns, options.reportFile);
+        std::string error;
+        auto persona = loadPersona(cfg.assetsDir + "/autoplay/personas.json",
+                                   options.persona.empty() ? "default" : options.persona, error);
+        if (!persona) {
+            log::error("autoplay: " + error);
+            autoplayFailed_ = true;
+            persona = Persona{};
+        }
+        auto ap = std::make_unique<Autoplay>(options.autoplayRuns, options.reportFile, options.seed,
+                                             *persona);
         autoplay_ = ap.get();
         add(std::move(ap));
     }
@@ -182,6 +191,7 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::start() {
+    if (autoplayFailed_) return false;
     if (scenes::sceneCountInBuildSettings() == 0) {
         log::error("the build list is empty; nothing to load");
         return false;

@@ -42,6 +42,7 @@ private:
     std::unique_ptr<EngineSystem> http_;
     Autoplay* autoplay_ = nullptr;
     bool sceneFailed_ = false;
+    bool autoplayFailed_ = false;  // the persona asked for cannot be read
 };
 
 }  // namespace wf::app

@@ -24,6 +24,27 @@ determinism)
     cmp -s <(steady "$tmp/a.json") <(steady "$tmp/b.json") \
         || fail "two runs of seed 5 differ: $(diff <(steady "$tmp/a.json") <(steady "$tmp/b.json") | head -20)"
     ;;
+personas)
+    # The seed drives the autoplay's choices: two seeds play two different sessions.
+    play s1 --autoplay 6 --seed 1
+    play s2 --autoplay 6 --seed 2
+    ! cmp -s <(steady "$tmp/s1.json") <(steady "$tmp/s2.json") || fail "seeds 1 and 2 play alike"
+    # A player who never watches ads takes no video choice and no video upgrade; the report
+    # names the persona and the levels each run started with.
+    play never --autoplay 4 --seed 3 --persona never-watches-ads
+    python3 - "$tmp/never.json" <<'PY' || fail "never-watches-ads: $(cat "$tmp/never.json")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+assert r["ok"] and r["persona"] == "never-watches-ads", r
+for run in r["runs"]:
+    assert run["choice"] in ("next", "retry") and run["videoUpgrades"] == 0, run
+    assert run["persona"] == "never-watches-ads" and run["engineLevel"] >= 1, run
+PY
+    # An unknown persona stops before the first frame with a line that says so.
+    timeout 60 "$game" --headless --offline --data-dir "$tmp/bad" --autoplay 1 --persona nobody \
+        >"$tmp/bad.out" 2>&1 && fail "an unknown persona exits with 0"
+    grep -q "no persona named 'nobody'" "$tmp/bad.out" || fail "no line names the persona"
+    ;;
 *)
     fail "unknown case $case_"
     ;;
