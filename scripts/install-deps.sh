@@ -15,6 +15,7 @@ PACKAGES=(
     xvfb xauth libgl1-mesa-dri mesa-utils
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates
+    parallel python3-matplotlib
 )
 # fuzz/run.sh also needs clang, its libFuzzer runtime and the symbolizer for crash stacks.
 if [ "${WF_FUZZ:-0}" = "1" ]; then

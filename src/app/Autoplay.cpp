@@ -650,6 +650,7 @@ void Autoplay::stepPaying(C_GameManager* gm) {
 void Autoplay::recordRun() {
     current_.gameSeconds = time::time() - runStartGame_;
     current_.wallSeconds = time::realtimeSinceStartup() - runStartWall_;
+    for (int n = 1; n <= 5; ++n) current_.themesUnlocked += C_API::CheckLevel(n) ? 1 : 0;
     records_.push_back(current_);
     const RunRecord& r = records_.back();
     log::info("autoplay: run " + std::to_string(records_.size()) + " theme " +
@@ -705,6 +706,7 @@ int Autoplay::finish() {
             .set("boostLevel", r.boostLevel)
             .set("bonusLevel", r.bonusLevel)
             .set("pinAngle", r.pinAngle)
+            .set("themesUnlocked", r.themesUnlocked)
             .set("persona", persona_.name);
         runs.push(std::move(run));
     }

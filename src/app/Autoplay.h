@@ -58,7 +58,8 @@ struct RunRecord {
     int engineLevel = 0;
     int boostLevel = 0;
     int bonusLevel = 0;
-    float pinAngle = 0;  // where the free-coins pin stopped (freeCoins only)
+    float pinAngle = 0;      // where the free-coins pin stopped (freeCoins only)
+    int themesUnlocked = 0;  // after the run
 };
 
 class Autoplay final : public EngineSystem {
