@@ -267,3 +267,34 @@ TEST_F(ObjectTest, AsyncSceneLoadReportsProgressAndKeepsKeepAliveObjects) {
     EXPECT_NE(GameObject::find("LevelThing"), nullptr);
     EXPECT_EQ(scenes::sceneCountInBuildSettings(), 2);
 }
+
+TEST_F(ObjectTest, WatchedTransformsAreListedOnceWhenTheyOrTheirParentsMove) {
+    GameObject* parent = GameObject::create("Parent");
+    GameObject* child = GameObject::create("Child", &parent->transform());
+    GameObject* other = GameObject::create("Other");
+    std::vector<Transform*> changes;
+    Transform::takeChanges(changes);
+    changes.clear();
+    child->transform().watch();
+    other->transform().watch();
+
+    parent->transform().setPosition({1, 0, 0});  // moves the child too
+    child->transform().setLocalPosition({0, 1, 0});
+    Transform::takeChanges(changes);
+    EXPECT_EQ(changes, std::vector<Transform*>{&child->transform()});
+
+    // Taken means gone; an unwatched transform leaves the list, and so does a destroyed one
+    // once its memory goes at the end of the frame.
+    changes.clear();
+    Transform::takeChanges(changes);
+    EXPECT_TRUE(changes.empty());
+    child->transform().setPosition({2, 0, 0});
+    other->transform().setPosition({2, 0, 0});
+    other->transform().unwatch();
+    GameObject::destroyImmediate(child);
+    h.frames(1);
+    Transform::takeChanges(changes);
+    EXPECT_TRUE(changes.empty());
+    GameObject::destroyImmediate(parent);
+    GameObject::destroyImmediate(other);
+}

@@ -973,3 +973,48 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameResult) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, WhatTheGameChangesLaterReachesTheWorldAtTheNextStep) {
+    // The world only looks at what changed: each of these changes, made after it has been
+    // stepping a while, must still reach it.
+    ground();
+    GameObject* wall = box("Wall", {0, 1, 0}, {1, 2, 1}, 0);
+    GameObject* holder = h.make("Holder");
+    GameObject* post = box("Post", {5, 1, 0}, {1, 2, 1}, 0, holder);
+    GameObject* crate = box("Crate", {-5, 0.5f, 0}, {1, 1, 1}, 1);
+    h.seconds(1.0);
+    crate->getComponent<Rigidbody>()->sleep();
+    h.frames(1);
+
+    auto hitAt = [](Vec3 from) {
+        RaycastHit hit;
+        return Physics::raycast(from, Vec3::down(), hit) && hit.point.y > 0.1f ? hit.collider
+                                                                               : nullptr;
+    };
+    wall->transform().setPosition({0, 1, 10});       // a static collider moved
+    holder->transform().setPosition({0, 0, 20});     // one moved by its parent
+    crate->transform().setPosition({-5, 0.5f, 30});  // a sleeping body placed
+    h.frames(1);
+    EXPECT_EQ(hitAt({0, 10, 0}), nullptr);
+    EXPECT_EQ(hitAt({0, 10, 10}), wall->getComponent<Collider>());
+    EXPECT_EQ(hitAt({5, 10, 20}), post->getComponent<Collider>());
+    EXPECT_EQ(hitAt({-5, 10, 30}), crate->getComponent<Collider>());
+
+    // A layer changed late takes the collider off the rays that skip that layer.
+    wall->setLayer(9);
+    h.frames(1);
+    RaycastHit hit;
+    RaycastOptions skip9;
+    skip9.layerMask = ~(1u << 9);
+    EXPECT_FALSE(Physics::raycast({0, 10, 10}, Vec3::down(), hit, skip9) &&
+                 hit.collider == wall->getComponent<Collider>());
+
+    // Moved and then destroyed before the step: nothing of it is looked at again.
+    crate->transform().setPosition({-5, 3, 30});
+    post->transform().setPosition({5, 3, 20});
+    GameObject::destroyImmediate(crate);
+    GameObject::destroyImmediate(holder);
+    h.frames(2);
+    EXPECT_EQ(hitAt({-5, 10, 30}), nullptr);
+    EXPECT_EQ(hitAt({5, 10, 20}), nullptr);
+}

@@ -23,9 +23,48 @@ Object::~Object() {
 
 // ---- transform -------------------------------------------------------------------------------
 
+namespace {
+// Never freed: a transform may leave it during static destruction.
+std::vector<Transform*>& changedTransforms() {
+    static auto* list = new std::vector<Transform*>();
+    return *list;
+}
+}  // namespace
+
+Transform::~Transform() {
+    watchers_ = 1;
+    unwatch();
+}
+
+void Transform::watch() {
+    ++watchers_;
+}
+
+void Transform::unwatch() {
+    if (watchers_ == 0 || --watchers_ > 0 || changeSlot_ < 0) return;
+    auto& list = changedTransforms();
+    Transform* last = list.back();
+    list[static_cast<size_t>(changeSlot_)] = last;
+    last->changeSlot_ = changeSlot_;
+    list.pop_back();
+    changeSlot_ = -1;
+}
+
+void Transform::takeChanges(std::vector<Transform*>& out) {
+    auto& list = changedTransforms();
+    for (Transform* t : list) t->changeSlot_ = -1;
+    out.insert(out.end(), list.begin(), list.end());
+    list.clear();
+}
+
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;
+    if (watchers_ > 0 && changeSlot_ < 0) {
+        auto& list = changedTransforms();
+        changeSlot_ = static_cast<int32_t>(list.size());
+        list.push_back(this);
+    }
     for (Transform* c : children_) c->markDirty();
 }
 
@@ -563,7 +602,7 @@ GameObject* GameObject::instantiate(const GameObject& original, Transform* paren
             // create() placed it in the active scene as a root already.
         }
         dst->tag_ = src.tag_;
-        dst->layer_ = src.layer_;
+        dst->setLayer(src.layer_);
         dst->activeSelf_ = src.activeSelf_;
         dst->transform_.localPosition_ = src.transform_.localPosition_;
         dst->transform_.localRotation_ = src.transform_.localRotation_;

@@ -35,6 +35,7 @@ class Routine;
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -87,6 +88,14 @@ public:
     // Bumped whenever this transform or an ancestor moves; lets caches (physics, render) skip
     // unchanged objects.
     uint32_t version() const { return version_; }
+    // A system keeping its own copy of a pose (the physics) watches the transform instead of
+    // polling every one it holds: each change puts a watched transform once on the list of
+    // changes, until the system takes the list. Watches count; a transform leaving (or no
+    // longer watched) leaves the list.
+    void watch();
+    void unwatch();
+    // Appends the watched transforms that changed since the last take, each once, to `out`.
+    static void takeChanges(std::vector<Transform*>& out);
 
 private:
     friend class GameObject;
@@ -106,6 +115,8 @@ private:
     mutable Vec3 worldScale_ = Vec3::one();
     mutable Mat4 localToWorld_;
     uint32_t version_ = 0;
+    uint32_t watchers_ = 0;
+    int32_t changeSlot_ = -1;  // index in the list of changes, -1 while not on it
 };
 
 // ---- component -------------------------------------------------------------------------------
@@ -261,7 +272,12 @@ public:
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l; }
+    void setLayer(int l) {
+        if (l != layer_) ++layerChanges_;
+        layer_ = l;
+    }
+    // Bumped by every layer change of any object: lets caches skip rechecking each one.
+    static uint32_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -337,6 +353,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline uint32_t layerChanges_ = 0;
     bool activeSelf_ = true;
     Scene* scene_ = nullptr;
     Transform transform_{*this};

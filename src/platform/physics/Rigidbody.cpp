@@ -244,7 +244,10 @@ void Rigidbody::movePosition(Vec3 p) {
         transform().setPosition(p);
         return;
     }
-    if (!rec_->pendingMove) rec_->moveTarget = btTransform(bt(rotation()), bt(position()));
+    if (!rec_->pendingMove) {
+        rec_->moveTarget = btTransform(bt(rotation()), bt(position()));
+        rec_->world->moves.push_back(rec_);
+    }
     rec_->moveTarget.setOrigin(bt(p));
     rec_->pendingMove = true;
 }
@@ -255,7 +258,10 @@ void Rigidbody::moveRotation(Quat q) {
         transform().setRotation(q);
         return;
     }
-    if (!rec_->pendingMove) rec_->moveTarget = btTransform(bt(rotation()), bt(position()));
+    if (!rec_->pendingMove) {
+        rec_->moveTarget = btTransform(bt(rotation()), bt(position()));
+        rec_->world->moves.push_back(rec_);
+    }
     rec_->moveTarget.setRotation(bt(q.normalized()));
     rec_->pendingMove = true;
 }

@@ -71,10 +71,12 @@ World::~World() {
     }
     for (auto& b : bodies) {
         if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+        b->comp->transform().unwatch();
         b->comp->rec_ = nullptr;
     }
     for (auto& c : colliders) {
         removeColliderObject(*c);
+        c->comp->transform().unwatch();
         c->comp->rec_ = nullptr;
     }
     for (auto& w : wheels) w->comp->registered_ = false;
@@ -91,6 +93,7 @@ void World::addBody(Rigidbody* rb) {
     rec->comp = rb;
     rec->id = newId();
     rb->rec_ = rec.get();
+    watch(rb->transform(), rec.get(), nullptr);
     bodies.push_back(std::move(rec));
     topologyDirty = true;
     orderDirty = true;
@@ -116,6 +119,8 @@ void World::removeBody(Rigidbody* rb) {
             if (j->b == b) j->b = nullptr;
         }
     }
+    unwatch(rb->transform(), b, nullptr);
+    eraseValue(moves, b);
     rb->rec_ = nullptr;
     eraseValue(order, b);
     eraseValue(nestedOrder, b);
@@ -137,6 +142,7 @@ void World::addCollider(Collider* c) {
     rec->collidesWith = matrix[rec->layer];
     rec->trigger = c->isTrigger();
     c->rec_ = rec.get();
+    watch(c->transform(), nullptr, rec.get());
     colliders.push_back(std::move(rec));
     topologyDirty = true;
 }
@@ -151,6 +157,7 @@ void World::removeCollider(Collider* comp) {
         if (!c->trigger) c->body->shapeDirty = true;
     }
     removeColliderObject(*c);
+    unwatch(comp->transform(), nullptr, c);
     comp->rec_ = nullptr;
     // A body still using the shape is rebuilt before the next step; keep the shape alive until
     // then by moving it out of the record.
@@ -691,84 +698,132 @@ void World::step(float dt) {
     dispatchBreaks();
 }
 
+void World::watch(Transform& t, BodyRec* body, ColliderRec* collider) {
+    t.watch();
+    Watchers& w = watchers[&t];
+    if (body) w.body = body;
+    if (collider) w.colliders.push_back(collider);
+    changed.push_back(&t);  // a new record catches up at the next sync
+}
+
+void World::unwatch(Transform& t, BodyRec* body, ColliderRec* collider) {
+    t.unwatch();
+    auto it = watchers.find(&t);
+    if (it == watchers.end()) return;
+    if (body && it->second.body == body) it->second.body = nullptr;
+    if (collider) eraseValue(it->second.colliders, collider);
+    if (!it->second.body && it->second.colliders.empty()) watchers.erase(it);
+}
+
 void World::syncIn() {
-    for (auto& bp : bodies) {
-        BodyRec& b = *bp;
-        if (!b.inWorld) continue;
-        Transform& t = b.comp->transform();
-        btRigidBody& body = *b.body;
-        if (b.pendingMove) {
-            b.pendingMove = false;
-            Vec3 p = wf(b.moveTarget.getOrigin());
-            Quat q = wf(b.moveTarget.getRotation());
-            t.setPositionAndRotation(p, q);
-            btTransform f = bodyFrameFromTransform(b);
-            body.setWorldTransform(f);
-            if (!b.kinematic) body.setInterpolationWorldTransform(f);
-            body.activate(true);
-            b.version = t.version();
-            b.interpValid = false;
+    Transform::takeChanges(changed);
+    // A body waiting for its move keeps waiting while it is out of the world.
+    for (size_t i = 0; i < moves.size();) {
+        if (!moves[i]->inWorld) {
+            ++i;
             continue;
         }
-        if (t.version() == b.version) continue;
-        b.version = t.version();
-        if (depthOf(t) != b.depth || t.parent() != b.parent) orderDirty = true;
-        btTransform f = bodyFrameFromTransform(b);
-        if (f == body.getWorldTransform()) continue;
-        body.setWorldTransform(f);
-        // Kinematic bodies keep their previous pose there, so Bullet derives their velocity.
-        if (!b.kinematic) body.setInterpolationWorldTransform(f);
-        body.activate(true);
-        b.interpValid = false;
+        syncMove(*moves[i]);
+        moves[i] = moves.back();
+        moves.pop_back();
     }
-    for (auto& cp : colliders) {
-        ColliderRec& c = *cp;
-        Transform& t = c.comp->transform();
-        int layer = validLayer(c.comp->gameObject().layer());
-        if (layer != c.layer) {
-            c.layer = layer;
-            c.layerBit = layerBit(layer);
-            c.collidesWith = matrix[layer];
-            if (c.shape) c.shape->setUserIndex2(layer);
-            if (c.body && !c.trigger) {
-                refreshBodyMasks(*c.body);
-                if (c.body->body) clearFilteredManifolds(c.body->body.get());
-            } else if (c.object) {
-                clearFilteredManifolds(c.object.get());
-            }
-        }
-        if (t.version() == c.version) continue;
-        c.version = t.version();
-        if (ownerOf(*c.comp) != c.body) {  // reparented under another body, or out of one
-            topologyDirty = true;
-            continue;
-        }
-        Vec3 s = t.lossyScale();
-        if (!(s == c.scale)) {
-            c.shapeDirty = true;
-            if (c.body && !c.trigger) c.body->shapeDirty = true;
+    // Bodies before colliders: a collider's frame in its body depends on the body's pose.
+    for (Transform* t : changed) {
+        auto it = watchers.find(t);
+        if (it == watchers.end()) continue;  // no longer watched since it changed
+        BodyRec* b = it->second.body;
+        if (b && b->inWorld && !b->pendingMove) syncBody(*b);
+    }
+    if (layerChanges != GameObject::layerChanges()) {
+        layerChanges = GameObject::layerChanges();
+        for (auto& cp : colliders) syncColliderLayer(*cp);
+    }
+    for (Transform* t : changed) {
+        auto it = watchers.find(t);
+        if (it == watchers.end()) continue;
+        for (ColliderRec* c : it->second.colliders) syncCollider(*c);
+    }
+    changed.clear();
+}
+
+void World::syncMove(BodyRec& b) {
+    Transform& t = b.comp->transform();
+    btRigidBody& body = *b.body;
+    b.pendingMove = false;
+    Vec3 p = wf(b.moveTarget.getOrigin());
+    Quat q = wf(b.moveTarget.getRotation());
+    t.setPositionAndRotation(p, q);
+    btTransform f = bodyFrameFromTransform(b);
+    body.setWorldTransform(f);
+    if (!b.kinematic) body.setInterpolationWorldTransform(f);
+    body.activate(true);
+    b.version = t.version();
+    b.interpValid = false;
+}
+
+void World::syncBody(BodyRec& b) {
+    Transform& t = b.comp->transform();
+    btRigidBody& body = *b.body;
+    if (t.version() == b.version) return;
+    b.version = t.version();
+    if (depthOf(t) != b.depth || t.parent() != b.parent) orderDirty = true;
+    btTransform f = bodyFrameFromTransform(b);
+    if (f == body.getWorldTransform()) return;
+    body.setWorldTransform(f);
+    // Kinematic bodies keep their previous pose there, so Bullet derives their velocity.
+    if (!b.kinematic) body.setInterpolationWorldTransform(f);
+    body.activate(true);
+    b.interpValid = false;
+}
+
+void World::syncColliderLayer(ColliderRec& c) {
+    int layer = validLayer(c.comp->gameObject().layer());
+    if (layer == c.layer) return;
+    c.layer = layer;
+    c.layerBit = layerBit(layer);
+    c.collidesWith = matrix[layer];
+    if (c.shape) c.shape->setUserIndex2(layer);
+    if (c.body && !c.trigger) {
+        refreshBodyMasks(*c.body);
+        if (c.body->body) clearFilteredManifolds(c.body->body.get());
+    } else if (c.object) {
+        clearFilteredManifolds(c.object.get());
+    }
+}
+
+void World::syncCollider(ColliderRec& c) {
+    Transform& t = c.comp->transform();
+    if (t.version() == c.version) return;
+    c.version = t.version();
+    if (ownerOf(*c.comp) != c.body) {  // reparented under another body, or out of one
+        topologyDirty = true;
+        return;
+    }
+    Vec3 s = t.lossyScale();
+    if (!(s == c.scale)) {
+        c.shapeDirty = true;
+        if (c.body && !c.trigger) c.body->shapeDirty = true;
+        anyDirty = true;
+        return;
+    }
+    if (c.body && !c.trigger) {
+        BodyRec& b = *c.body;
+        if (!b.inWorld || c.childIndex < 0) return;
+        btTransform f = bodyFrameFromTransform(b).inverse() * colliderFrame(c);
+        if ((f.getOrigin() - c.frameInBody.getOrigin()).length2() < 1e-10f &&
+            f.getRotation().dot(c.frameInBody.getRotation()) > 1.0f - 1e-7f)
+            return;
+        c.frameInBody = f;
+        if (b.compound) {
+            b.compound->updateChildTransform(c.childIndex, f, true);
+            b.body->activate(true);
+        } else {
+            b.shapeDirty = true;  // a single centred shape becomes a compound
             anyDirty = true;
-            continue;
         }
-        if (c.body && !c.trigger) {
-            BodyRec& b = *c.body;
-            if (!b.inWorld || c.childIndex < 0) continue;
-            btTransform f = bodyFrameFromTransform(b).inverse() * colliderFrame(c);
-            if ((f.getOrigin() - c.frameInBody.getOrigin()).length2() < 1e-10f &&
-                f.getRotation().dot(c.frameInBody.getRotation()) > 1.0f - 1e-7f)
-                continue;
-            c.frameInBody = f;
-            if (b.compound) {
-                b.compound->updateChildTransform(c.childIndex, f, true);
-                b.body->activate(true);
-            } else {
-                b.shapeDirty = true;  // a single centred shape becomes a compound
-                anyDirty = true;
-            }
-        } else if (c.objectInWorld) {
-            c.object->setWorldTransform(colliderFrame(c));
-            dynamics.updateSingleAabb(c.object.get());
-        }
+    } else if (c.objectInWorld) {
+        c.object->setWorldTransform(colliderFrame(c));
+        dynamics.updateSingleAabb(c.object.get());
     }
 }
 

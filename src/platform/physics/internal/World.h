@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -206,6 +207,17 @@ struct World {
     std::vector<JointRec*> brokenJoints;
     std::vector<Ref<Joint>> breakNotices;
     std::vector<float> breakForces;
+    // What the game changed reaches Bullet through these, not a walk over every record: the
+    // transforms that moved (records watch their own), bodies with a pending move, and a
+    // count of layer changes.
+    struct Watchers {
+        BodyRec* body = nullptr;
+        std::vector<ColliderRec*> colliders;
+    };
+    std::unordered_map<const Transform*, Watchers> watchers;
+    std::vector<Transform*> changed;
+    std::vector<BodyRec*> moves;
+    uint32_t layerChanges = 0;
     // Shapes of removed colliders, kept until the bodies using them are rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
 
@@ -247,6 +259,12 @@ struct World {
     // ---- stepping -------------------------------------------------------------------------
     void step(float dt);
     void syncIn();
+    void syncMove(BodyRec& b);
+    void syncBody(BodyRec& b);
+    void syncColliderLayer(ColliderRec& c);
+    void syncCollider(ColliderRec& c);
+    void watch(Transform& t, BodyRec* body, ColliderRec* collider);
+    void unwatch(Transform& t, BodyRec* body, ColliderRec* collider);
     void writeBack();
     void noteUntouchedBodies();
     void keepUntouchedBodies();
