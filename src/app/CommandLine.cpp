@@ -42,6 +42,8 @@ std::string usage() {
            "  --clock-offset HOURS       start as if the player had been away this long\n"
            "  --autoplay RUNS            play RUNS runs through the real UI, then quit\n"
            "  --report FILE              write the autoplay report (JSON) to FILE\n"
+           "  --record FILE              record the session (inputs, seed, store) into FILE\n"
+           "  --replay FILE              play a recorded session again and check its final state\n"
            "  --persona NAME             the autoplay's play style "
            "(assets/autoplay/personas.json)\n"
            "  --screenshot-dir DIR       write screenshots into DIR\n"
@@ -140,6 +142,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
                 r.error = "--screenshot-every needs a positive number of seconds, got '" + v + "'";
             o.screenshotEvery = d;
+        } else if (a == "--record") {
+            if (need(i, a, v)) o.recordFile = v;
+        } else if (a == "--replay") {
+            if (need(i, a, v)) o.replayFile = v;
         } else if (a == "--persona") {
             if (need(i, a, v)) o.persona = v;
         } else if (a == "--autoplay") {
@@ -166,6 +172,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             r.error = "unknown option '" + a + "'";
         }
     }
+    if (r.error.empty() && !o.recordFile.empty() && !o.replayFile.empty())
+        r.error = "--record and --replay cannot be used together";
     return r;
 }
 

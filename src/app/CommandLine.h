@@ -19,7 +19,11 @@ struct Options {
     double quitAfter = 0.0;  // game seconds; 0 = run until quit
     int autoplayRuns = 0;
     std::string reportFile;
-    std::string persona;  // the autoplay's play style; empty = default
+    std::string persona;
+    std::string recordFile;  // the session's inputs and final state, for --replay
+    std::string replayFile;
+    std::optional<int64_t> replayClock;  // the recorded session's wall clock (set from the file) //
+                                         // the autoplay's play style; empty = default
     std::string screenshotDir;
     double screenshotEvery = 0.0;
     int windowWidth = 1280;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/Replay.h"
 #include "app/Runtime.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -60,7 +61,15 @@ EngineConfig engineConfig(const Options& o) {
     return cfg;
 }
 
-int runGame(const Options& o) {
+int runGame(const Options& given) {
+    Options o = given;
+    if (!o.replayFile.empty()) {
+        std::string error;
+        if (!prepareReplay(o, error)) {
+            log::error("replay: " + error);
+            return 1;
+        }
+    }
     EngineConfig cfg = engineConfig(o);
     std::error_code ec;
     if (!makeDirectories(cfg.dataDir, ec)) {

@@ -10,6 +10,7 @@
 #include "ads/AdManager.h"
 #include "ads/XMLReader.h"
 #include "app/Autoplay.h"
+#include "app/Replay.h"
 #include "game/data/GameData.h"
 #include "game/data/PrefKeys.h"
 #include "game/flow/FlowComponents.h"
@@ -118,6 +119,13 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
         engine_.quit();
         return false;
     });
+    // A recording copies the store as the session finds it, before anything opens it.
+    std::string tapError;
+    sessionTap_ = SessionTap::make(options, cfg.dataDir, tapError);
+    if (!tapError.empty()) {
+        log::error("record/replay: " + tapError);
+        autoplayFailed_ = true;
+    }
     prefs::open(cfg.dataDir);
     log::info("data directory: " + cfg.dataDir);
 
@@ -212,6 +220,7 @@ int Runtime::finish() {
             code = 1;
         }
     }
+    if (sessionTap_) code = std::max(code, sessionTap_->finish());
     if (autoplay_) code = std::max(code, autoplay_->finish());
     return code;
 }

@@ -25,6 +25,8 @@ void registerEverything();
 // naming an unknown layer is logged and skipped). It adds itself to the engine.
 std::unique_ptr<EngineSystem> makePhysicsSystem(Engine& engine, const ProjectSettings& project);
 
+class SessionTap;
+
 class Runtime {
 public:
     Runtime(Engine& engine, const Options& options);
@@ -42,7 +44,8 @@ private:
     std::unique_ptr<EngineSystem> http_;
     Autoplay* autoplay_ = nullptr;
     bool sceneFailed_ = false;
-    bool autoplayFailed_ = false;  // the persona asked for cannot be read
+    bool autoplayFailed_ = false;  // the persona or the recording cannot be used
+    std::unique_ptr<SessionTap> sessionTap_;
 };
 
 }  // namespace wf::app

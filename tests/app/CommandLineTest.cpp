@@ -41,6 +41,7 @@ TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
         {{"--window", "10x10"}, "at least 320x240"},
         {{"--autoplay", "0"}, "number of runs"},
         {{"--quality", "ultra"}, "low, medium, high or auto"},
+        {{"--record", "a", "--replay", "b"}, "cannot be used together"},
     };
     for (auto& c : cases) {
         auto r = parseCommandLine(c.args);

@@ -45,6 +45,34 @@ PY
         >"$tmp/bad.out" 2>&1 && fail "an unknown persona exits with 0"
     grep -q "no persona named 'nobody'" "$tmp/bad.out" || fail "no line names the persona"
     ;;
+replay)
+    # A recorded 5-run autoplay session replays to the recorded final state, from a store that
+    # an earlier session left behind.
+    play first --autoplay 2 --seed 8
+    play rec --autoplay 5 --seed 6 --persona careful --record "$tmp/s.rec"
+    play second --autoplay 5 --seed 6 --persona careful --data-dir "$tmp/first" --record "$tmp/t.rec"
+    [ -s "$tmp/t.rec.store" ] || fail "no copy of the starting store"
+    for rec in s t; do
+        timeout 250 "$game" --headless --replay "$tmp/$rec.rec" >"$tmp/$rec.replay" 2>&1 \
+            || fail "$rec: replay exit code $?: $(grep '^replay' "$tmp/$rec.replay")"
+        grep -q "^replay: matches the recording" "$tmp/$rec.replay" || fail "$rec: no match line"
+    done
+    # Another seed in the header plays another session: the replay says so and fails.
+    sed '1s/"seed":"6"/"seed":"7"/' "$tmp/s.rec" >"$tmp/u.rec"
+    timeout 250 "$game" --headless --replay "$tmp/u.rec" >"$tmp/u.replay" 2>&1 \
+        && fail "a diverging replay exits with 0"
+    grep -q "^replay: DIFFERS from the recording" "$tmp/u.replay" || fail "no line tells it differs"
+    # A store copy that is not the one recorded is refused before the first frame.
+    printf 'x' >>"$tmp/t.rec.store"
+    timeout 60 "$game" --headless --replay "$tmp/t.rec" >"$tmp/v.replay" 2>&1 \
+        && fail "a replay from a changed store exits with 0"
+    grep -q "is not the store the recording began with" "$tmp/v.replay" || fail "no store line"
+    # A session without the autoplay ends where its recording does.
+    timeout 60 "$game" --headless --offline --data-dir "$tmp/idle" --quit-after 3 \
+        --record "$tmp/i.rec" >/dev/null 2>&1 || fail "idle record: exit code $?"
+    timeout 60 "$game" --headless --replay "$tmp/i.rec" >"$tmp/i.replay" 2>&1 \
+        || fail "idle replay: $(grep '^replay' "$tmp/i.replay")"
+    ;;
 *)
     fail "unknown case $case_"
     ;;

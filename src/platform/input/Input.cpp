@@ -12,6 +12,11 @@ namespace {
 
 InputSystem* g_current = nullptr;
 
+std::function<void(InputSystem::Frame&)>& latchTap() {
+    static std::function<void(InputSystem::Frame&)> tap;
+    return tap;
+}
+
 int axisIndex(std::string_view name) {
     if (name == "Horizontal") return 0;
     if (name == "Vertical") return 1;
@@ -153,6 +158,10 @@ float axisRaw(std::string_view name) {
 
 ScriptedInput* scripted() {
     return g_current ? &g_current->script() : nullptr;
+}
+
+void setLatchTap(std::function<void(InputSystem::Frame&)> tap) {
+    latchTap() = std::move(tap);
 }
 
 // ---- sources ------------------------------------------------------------------------------------
@@ -338,6 +347,7 @@ void InputSystem::frameBegin() {
             script_.pendingRelease_.keys[i] = false;
         }
     }
+    if (latchTap()) latchTap()(f);
     if (f.keyPressed[static_cast<int>(Key::Escape)] || f.keyPressed[static_cast<int>(Key::PadB)])
         dispatchBack();
 }

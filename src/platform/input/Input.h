@@ -193,4 +193,9 @@ private:
 // The current system's scripted source, or null without a system.
 ScriptedInput* scripted();
 
+// Every latched frame passes through the tap once, right after the latch and before the back
+// action: a session recorder reads it, a replay puts the recorded frame in its place. One at a
+// time; an empty function removes it.
+void setLatchTap(std::function<void(InputSystem::Frame&)> tap);
+
 }  // namespace wf::input
