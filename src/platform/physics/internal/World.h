@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,6 +41,21 @@ inline Quat wf(const btQuaternion& q) {
 inline int validLayer(int layer) {
     return layer >= 0 && layer < 32 ? layer : 0;
 }
+template <typename T>
+void eraseValue(std::vector<T>& v, const T& x) {
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+inline int depthOf(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+inline LayerMask layerBit(int layer) {
+    return 1u << static_cast<unsigned>(layer);
+}
+
 inline bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
