@@ -118,7 +118,9 @@ class Level:
         rig.comp("C_Camera", distance=10, height=2.5, rotation=[20, 0, 0], minFOV=50, maxFov=80,
                  Cameraanimator=cam.ref("Animator"))
         self.gm_fields["playerCamera"] = rig.ref("C_Camera")
-        self.paper = world.confetti(cam, "Paperblast", (0, -3, 9), self.shared, False, False)
+        # Dust as the wreck settles; the confetti is kept for the result screen.
+        self.paper = world.wreck_dust(cam, "Paperblast", (0, -3.5, 9), self.shared,
+                                      t["ground"][1], False)
         self.paper2 = world.confetti(cam, "Paperblast2", (0, -4, 10), self.shared, True, False)
         world.weather(cam, t["weather"], self.shared)
         return rig

@@ -496,6 +496,27 @@ def confetti(parent, name, position, shared, burst, active):
     return o
 
 
+def wreck_dust(parent, name, position, shared, ground, active):
+    """The dust a wreck kicks up as it settles: slow puffs in the colour of the ground and a few
+    chips falling through them, low in the view so the wreck stays in sight."""
+    o = parent.child(name, position=position, active=active, rotation=(-80, 0, 0))
+    puffs = o.child("Dust")
+    puffs.comp("ParticleSystem", looping=True, duration=2.0, startLifetime=[1.6, 2.6],
+               startSpeed=[0.6, 1.6], startSize=[1.2, 2.4], startColor=ground + "70",
+               gravityModifier=-0.02, drag=0.8, maxParticles=40, simulationSpace=1,
+               rateOverTime=14, shape=1, shapeRadius=3.5, material=shared["smoke"], randomSeed=21,
+               colorOverLifetime=[{"time": 0, "color": "#FFFFFF00"},
+                                  {"time": 0.25, "color": "#FFFFFFFF"},
+                                  {"time": 1, "color": "#FFFFFF00"}],
+               sizeOverLifetime=[{"time": 0, "value": 0.6}, {"time": 1, "value": 1.6}])
+    chips = o.child("Chips")
+    chips.comp("ParticleSystem", looping=True, duration=2.0, startLifetime=[0.8, 1.4],
+               startSpeed=[2, 4], startSize=[0.06, 0.14], startColor=ground,
+               gravityModifier=0.8, drag=0.3, maxParticles=40, simulationSpace=1,
+               rateOverTime=10, shape=1, shapeRadius=3.0, material=shared["smoke"], randomSeed=23)
+    return o
+
+
 def weather(parent, kind, shared):
     if not kind:
         return None

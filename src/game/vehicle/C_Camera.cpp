@@ -1,12 +1,29 @@
 #include "game/vehicle/C_Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/SessionPort.h"
 #include "platform/core/Time.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 
 namespace wf {
+
+namespace {
+// Impacts below this closing speed (m/s) do not shake; at kFullShake and above the shake is full.
+constexpr float kShakeFrom = 3.0f;
+constexpr float kFullShake = 28.0f;
+constexpr float kMaxOffset = 0.55f;  // metres at full shake
+constexpr float kShakeDecay = 2.2f;  // per second, unscaled
+constexpr float kHardHit = 14.0f;    // m/s: the first such hit of a run slows time
+constexpr float kSlowScale = 0.35f;
+constexpr float kSlowSeconds = 0.45f;  // real seconds
+}  // namespace
+
+C_Camera* C_Camera::active = nullptr;
 
 void C_Camera::visitFields(FieldVisitor& v) {
     v.field("cam", cam);
@@ -27,11 +44,14 @@ void C_Camera::visitFields(FieldVisitor& v) {
 }
 
 void C_Camera::onEnable() {
+    active = this;
     RunEvents::gameStarted.subscribe(this, [this] { OnGameStarted(); });
     RunEvents::gameFinished.subscribe(this, [this] { OnGameFinished(); });
 }
 
 void C_Camera::onDisable() {
+    if (active == this) active = nullptr;
+    endSlowMotion();
     RunEvents::gameStarted.unsubscribe(this);
     RunEvents::gameFinished.unsubscribe(this);
 }
@@ -46,6 +66,8 @@ void C_Camera::onDestroy() {
 }
 
 void C_Camera::OnGameStarted() {
+    hardHitSeen_ = false;
+    shake_ = 0.0f;
     canTrack = true;
     canOrbit = false;
     if (Cameraanimator) {
@@ -59,6 +81,51 @@ void C_Camera::OnGameStarted() {
 
 void C_Camera::OnGameFinished() {
     canOrbit = true;
+}
+
+void C_Camera::Impact(float speed) {
+    if (!canTrack || canOrbit) return;
+    float strength = clamp01((speed - kShakeFrom) / (kFullShake - kShakeFrom));
+    shake_ = std::max(shake_, strength);
+    if (speed >= kHardHit && !hardHitSeen_) {
+        hardHitSeen_ = true;
+        // Only from normal speed (a pause or an ad has the clock and keeps it), and only where
+        // someone watches: a slower clock samples the frame-timed rules at other moments, and
+        // headless runs must pay out exactly what they always have.
+        render::RenderSystem* screen = render::RenderSystem::instance();
+        if (time::timeScale() == 1.0f && screen && !screen->headless()) {
+            time::setTimeScale(kSlowScale);
+            slowed_ = true;
+            slowLeft_ = kSlowSeconds;
+        }
+    }
+}
+
+void C_Camera::endSlowMotion() {
+    if (!slowed_) return;
+    slowed_ = false;
+    if (time::timeScale() == kSlowScale) time::setTimeScale(1.0f);
+}
+
+void C_Camera::lateUpdate() {
+    const float dt = time::unscaledDeltaTime();
+    if (slowed_) {
+        slowLeft_ -= dt;
+        if (slowLeft_ <= 0.0f) endSlowMotion();
+    }
+    // The menu animation owns the camera's local pose until a run starts.
+    Transform* view = nullptr;
+    if (Cameraanimator && !Cameraanimator->enabled())
+        view = &Cameraanimator->transform();
+    else if (!Cameraanimator && cam)
+        view = &cam->transform();
+    if (!view || (shake_ <= 0.0f && view->localPosition() == Vec3::zero())) return;
+    shake_ = std::max(0.0f, shake_ - kShakeDecay * dt);
+    // Squared, so small knocks barely move the view and big crashes jolt it.
+    const float a = shake_ * shake_ * kMaxOffset;
+    const float t = static_cast<float>(time::unscaledTime());
+    view->setLocalPosition(
+        {a * std::sin(t * 53.0f) * std::cos(t * 7.1f), a * std::sin(t * 61.0f + 1.3f), 0.0f});
 }
 
 void C_Camera::fixedUpdate() {

@@ -32,12 +32,27 @@ public:
     void OnGameStarted();
     void OnGameFinished();
 
+    // The camera of the run, while one is enabled.
+    static C_Camera* active;
+    // A hit of the player's vehicle at `speed` m/s: shakes the view by its strength; the first
+    // hard one of a run also slows time for a moment.
+    void Impact(float speed);
+
     void visitFields(FieldVisitor& v) override;
     void onEnable() override;
     void onDisable() override;
     void start() override;
     void fixedUpdate() override;
+    void lateUpdate() override;
     void onDestroy() override;
+
+private:
+    void endSlowMotion();
+
+    float shake_ = 0.0f;  // 0..1, decays on the unscaled clock
+    bool hardHitSeen_ = false;
+    bool slowed_ = false;
+    float slowLeft_ = 0.0f;
 };
 
 }  // namespace wf

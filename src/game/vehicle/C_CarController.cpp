@@ -4,6 +4,7 @@
 
 #include "game/data/C_Settings.h"
 #include "game/data/PrefKeys.h"
+#include "game/vehicle/C_Camera.h"
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Obstable.h"
 #include "game/vehicle/C_Skidmarks.h"
@@ -120,6 +121,23 @@ int C_CarController::currentBonusLevel() const {
 }
 
 namespace {
+
+// The colour of the chips a hit knocks off `hit`: sparks off metal, pale shards off glass, and
+// splinters or chips in the colour of anything else (wood, stone, the ground).
+Color debrisColor(GameObject* hit) {
+    const render::MeshRenderer* r = nullptr;
+    if (hit) {
+        r = hit->getComponent<render::MeshRenderer>();
+        if (!r) r = hit->getComponentInChildren<render::MeshRenderer>();
+    }
+    const render::Material* m = r ? r->material.get() : nullptr;
+    if (!m) return Color(1.0f, 0.78f, 0.35f);
+    if (m->transparent()) return Color(0.8f, 0.93f, 1.0f, 0.9f);
+    if (m->specular >= 0.6f) return Color(1.0f, 0.8f, 0.3f);
+    // A little lighter than the surface, so chips read against it in the chase view.
+    return lerp(m->color.withAlpha(1.0f), Color::white(), 0.2f);
+}
+
 int nextPrice(int maximum, int level) {
     return static_cast<int>(static_cast<float>(maximum) *
                             lerp(0.1f, 1.0f, static_cast<float>(level) / 100.0f));
@@ -414,8 +432,10 @@ void C_CarController::onCollisionEnter(const Collision& collision) {
                                       5.0f, 50.0f, 1.0f, clip, false, true, true);
     }
 
+    const Color debris = debrisColor(collision.gameObject);
     for (auto& ps : contactParticles) {
         if (!ps) continue;
+        ps->startColor = debris;
         if (collision.contactCount() > 0)
             ps->transform().setPosition(collision.getContact(0).point);
         ps->emit(10);
@@ -443,6 +463,8 @@ void C_CarController::onCollisionEnter(const Collision& collision) {
     }
 
     if (isCrashed) CrashReaction();
+    if (!isControllable && Islaunched && C_Camera::active)
+        C_Camera::active->Impact(collision.relativeVelocity.length());
 
     CheckDeformation(collision);
 
