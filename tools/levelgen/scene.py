@@ -11,6 +11,7 @@ import props
 import retention
 import world
 import anim
+import feedback
 import motion
 from common import PROJECT_ASSETS, Obj, add, look_euler, template_ref, write_json
 from ui import (BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL, PURPLE, RED, UIG,
@@ -559,6 +560,7 @@ class Level:
         label(hc, "Text", "DRAG THE PEDAL TO STEER", 30, "center", (60, 0), (380, 56), WHITE)
         self.gm_fields["HintControls"] = hc.ref()
         self.gm_fields["Steering"] = wheel.ref("Image")
+        feedback.run_prompts(p)
         self.pause_button = node(p, "PauseButton", "topright", (-40, -250), (110, 110))
         return p
 
@@ -770,5 +772,6 @@ class Level:
         inp.comp("C_InputManager", gas=self.gas.ref("C_UIController"))
         video = Obj("VideoCallback")
         video.comp("Watchvideocallback")
-        roots += [gm, inp, video, self.sound_manager(), self.canvas, retention.canvas()]
+        roots += [gm, inp, video, self.sound_manager(), self.canvas, retention.canvas(),
+                  feedback.result_badges(result, self.themes)]
         return roots

@@ -7,6 +7,8 @@
 #include "game/flow/Lightcontroller.h"
 #include "game/flow/LoadingPage.h"
 #include "game/flow/Pausepage.h"
+#include "game/flow/ResultBadges.h"
+#include "game/flow/RunPrompts.h"
 #include "game/flow/SC_ButtonSlideAnimation.h"
 #include "game/flow/SC_CountAnimation.h"
 #include "game/flow/SceneActions.h"
@@ -32,6 +34,8 @@ void registerFlowComponents() {
     registry::add<C_UIPoints>();
     registry::add<Settingspage>();
     registry::add<Pausepage>();
+    registry::add<RunPrompts>();
+    registry::add<ResultBadges>();
     registerSceneActions();
 }
 
