@@ -5,9 +5,12 @@
 #include "platform/data/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "retention/CoinsAddedPopUp.h"
 #include "retention/DailyGiftPage.h"
+#include "retention/GiftBoxPopUp.h"
 #include "retention/OfflineEarningsPage.h"
 #include "retention/PopupEvents.h"
+#include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::app {
 
@@ -26,7 +29,7 @@ ui::Button* wiredButton(GameObject& root, const char* component, const char* met
 }
 
 // Clicks the page's button for `method`; a page without one is called directly (logged).
-void press(RewardPage& page, const char* component, const char* method) {
+void press(Component& page, const char* component, const char* method) {
     ui::Button* b = wiredButton(page.gameObject(), component, method);
     if (b && ui::click(b->gameObject())) return;
     log::info(std::string("autoplay: no ") + component + "." + method +
@@ -34,7 +37,7 @@ void press(RewardPage& page, const char* component, const char* method) {
     registry::callMethod(page.gameObject(), component, method, "");
 }
 
-bool showing(const RewardPage* page) {
+bool showing(const Component* page) {
     return page && page->gameObject().activeInHierarchy();
 }
 
@@ -72,25 +75,34 @@ void AutoplayPopups::noteAdOnScreen() {
 }
 
 bool AutoplayPopups::step() {
-    if (showing(DailyGiftPage::Instance))
-        return claimReward(*DailyGiftPage::Instance, "DailyGiftPage", "ClaimBtnClick",
-                           "ClaimVideoBtnClick");
-    if (showing(OfflineEarningsPage::Instance))
-        return claimReward(*OfflineEarningsPage::Instance, "OfflineEarningsPage", "ClaimBtnClick",
-                           "Claim_DoubleClick");
+    // The topmost first: the coins-added popup opens over the gift box.
+    if (auto* p = CoinsAddedPopUp::instance; showing(p))
+        return answer(*p, p->IsClaimed(), "CoinsAddedPopUp", "ClaimBtnClick", "Claim2XBtnClick");
+    if (auto* p = DailyGiftPage::Instance; showing(p))
+        return answer(*p, p->IsClaimed(), "DailyGiftPage", "ClaimBtnClick", "ClaimVideoBtnClick");
+    if (auto* p = OfflineEarningsPage::Instance; showing(p))
+        return answer(*p, p->IsClaimed(), "OfflineEarningsPage", "ClaimBtnClick",
+                      "Claim_DoubleClick");
+    if (auto* p = GiftBoxPopUp::instance; showing(p))
+        return answer(*p, false, "GiftBoxPopUp", "NoThanksBtnClick", "ContinueBtnClick");
+    if (auto* p = WatchToUnlockPopUp::instance; showing(p)) {
+        if (p->IsShowUnlockedPop)  // the success panel: carry on
+            return answer(*p, false, "WatchToUnlockPopUp", "ContinueBtnClick", "ContinueBtnClick");
+        return answer(*p, false, "WatchToUnlockPopUp", "NoThanksBtnClick", "WatchToUnlockBtnClick");
+    }
     page_ = nullptr;
     return false;
 }
 
-bool AutoplayPopups::claimReward(RewardPage& page, const char* component, const char* plain,
-                                 const char* video) {
+bool AutoplayPopups::answer(Component& page, bool done, const char* component, const char* plain,
+                            const char* video) {
     const double now = time::unscaledTime();
     if (page_ != &page) {
         page_ = &page;
         pageSince_ = now;
         videoAsked_ = false;
     }
-    if (page.IsClaimed()) return true;  // the coins fly; it closes by itself
+    if (done) return true;  // the coins fly; it closes by itself
     if (now - pageSince_ < kButtonsGrown) return true;
     if (videoAsked_) {
         if (now < videoDeadline_) return true;

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace wf {
-class RewardPage;
+class Component;
 }
 
 namespace wf::app {
@@ -35,7 +35,10 @@ public:
     std::vector<PopupSeen> take();
 
 private:
-    bool claimReward(RewardPage& page, const char* component, const char* plain, const char* video);
+    // Presses `plain` or, in turn, `video` (then `plain` when no video reward comes); `done`
+    // says the popup is already on its way out.
+    bool answer(Component& page, bool done, const char* component, const char* plain,
+                const char* video);
     static constexpr double kButtonsGrown = 3.0;  // s after opening: every button is there
     static constexpr double kVideoWait = 8.0;     // s without a video before the plain claim
 

@@ -4,11 +4,12 @@
 
 namespace wf::retention::motion {
 
-void slideIn(GameObject* panel, Vec3 offset, float seconds) {
+void slideIn(GameObject* panel, Vec3 offset, float seconds, Vec3 at) {
     if (!panel) return;
     tween::stopTweens(*panel);
-    panel->transform().setLocalPosition({0, 0, 0});
-    tween::moveFrom(*panel, offset, {.time = seconds, .ease = tween::Ease::Spring, .local = true});
+    panel->transform().setLocalPosition(at);
+    tween::moveFrom(*panel, at + offset,
+                    {.time = seconds, .ease = tween::Ease::Spring, .local = true});
 }
 
 void growIn(GameObject* go, float seconds, float delay) {

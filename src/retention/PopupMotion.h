@@ -8,7 +8,7 @@
 namespace wf::retention::motion {
 
 // Puts the panel at local position zero and brings it in from `offset` (local) over `seconds`.
-void slideIn(GameObject* panel, Vec3 offset, float seconds = 0.4f);
+void slideIn(GameObject* panel, Vec3 offset, float seconds = 0.4f, Vec3 at = {0, 0, 0});
 // Stops the object's tweens, sets scale one, and grows it from scale zero after `delay`.
 void growIn(GameObject* go, float seconds, float delay);
 

@@ -2,7 +2,9 @@
 
 #include "retention/DailyGiftPage.h"
 #include "retention/DateController.h"
+#include "retention/GiftBoxPopUp.h"
 #include "retention/OfflineEarningsPage.h"
+#include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::retention {
 
@@ -12,6 +14,14 @@ void RetentionAdPort::openDailyGift() {
 
 void RetentionAdPort::openOfflineEarnings(double hours) {
     if (OfflineEarningsPage::Instance) OfflineEarningsPage::Instance->Open(hours);
+}
+
+void RetentionAdPort::openGiftBox() {
+    if (GiftBoxPopUp::instance) GiftBoxPopUp::instance->Open();
+}
+
+void RetentionAdPort::openWatchToUnlock() {
+    if (WatchToUnlockPopUp::instance) WatchToUnlockPopUp::instance->Open();
 }
 
 std::optional<double> RetentionAdPort::dailyGiftHours() {

@@ -13,6 +13,8 @@ public:
     void openOfflineEarnings(double hours) override;
     std::optional<double> dailyGiftHours() override;
     std::optional<double> offlineEarningsHours() override;
+    void openGiftBox() override;
+    void openWatchToUnlock() override;
 };
 
 }  // namespace wf::retention

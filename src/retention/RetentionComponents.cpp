@@ -2,9 +2,12 @@
 
 #include "platform/data/Registry.h"
 #include "retention/CoinBurst.h"
+#include "retention/CoinsAddedPopUp.h"
 #include "retention/DailyGiftPage.h"
 #include "retention/DateController.h"
+#include "retention/GiftBoxPopUp.h"
 #include "retention/OfflineEarningsPage.h"
+#include "retention/WatchToUnlockPopUp.h"
 
 namespace wf {
 
@@ -19,6 +22,18 @@ void registerRetentionComponents() {
     registry::addMethod<OfflineEarningsPage>("ClaimBtnClick", &OfflineEarningsPage::ClaimBtnClick);
     registry::addMethod<OfflineEarningsPage>("Claim_DoubleClick",
                                              &OfflineEarningsPage::Claim_DoubleClick);
+    using CA = CoinsAddedPopUp;
+    registry::add<CA>();
+    registry::addMethod<CA>("ClaimBtnClick", &CA::ClaimBtnClick);
+    registry::addMethod<CA>("Claim2XBtnClick", &CA::Claim2XBtnClick);
+    registry::add<GiftBoxPopUp>();
+    registry::addMethod<GiftBoxPopUp>("ContinueBtnClick", &GiftBoxPopUp::ContinueBtnClick);
+    registry::addMethod<GiftBoxPopUp>("NoThanksBtnClick", &GiftBoxPopUp::NoThanksBtnClick);
+    using WU = WatchToUnlockPopUp;
+    registry::add<WU>();
+    registry::addMethod<WU>("WatchToUnlockBtnClick", &WU::WatchToUnlockBtnClick);
+    registry::addMethod<WU>("ContinueBtnClick", &WU::ContinueBtnClick);
+    registry::addMethod<WU>("NoThanksBtnClick", &WU::NoThanksBtnClick);
 }
 
 }  // namespace wf

@@ -30,7 +30,7 @@ void RewardPage::BeginOffer(const char* popupName) {
     retention::PopupEvents::Opened.raise(name_);
 }
 
-int RewardPage::Pay(int coins, GameObject* effect, float closeDelay) {
+int RewardPage::Pay(int coins, GameObject* effect, float closeDelay, bool announce) {
     if (claimed_) {
         log::info(std::string(name_) + ": already claimed; this press pays nothing");
         return 0;
@@ -49,7 +49,7 @@ int RewardPage::Pay(int coins, GameObject* effect, float closeDelay) {
         close_ = invoke([this] { Close(); }, closeDelay);
     else
         Close();
-    Toast(std::to_string(n) + " coins added successfully");
+    if (announce) Toast(std::to_string(n) + " coins added successfully");
     return n;
 }
 

@@ -32,9 +32,10 @@ public:
 protected:
     // A new offer: claims and video answers of the previous one no longer count.
     void BeginOffer(const char* popupName);
-    // Credits extra + coins once per offer; shows `effect` and closes after `closeDelay` s
-    // (at once when 0). Returns the coins credited, 0 when this offer was already claimed.
-    int Pay(int coins, GameObject* effect, float closeDelay);
+    // Credits extra + coins once per offer; shows `effect`, closes after `closeDelay` s (at once
+    // when 0) and, when `announce`, shows the toast. Returns the coins credited, 0 when this
+    // offer was already claimed.
+    int Pay(int coins, GameObject* effect, float closeDelay, bool announce = true);
     // Asks for a rewarded video; `onResult` runs with the outcome while this offer stands. A new
     // request replaces a pending one. Without an ad manager nothing happens.
     void AskVideo(std::function<void(bool rewarded)> onResult);

@@ -4,17 +4,22 @@
 #include <vector>
 
 #include "AdLayerFixture.h"
+#include "ads/AdPrefKeys.h"
 #include "ads/CoinPort.h"
 #include "platform/core/Port.h"
+#include "platform/net/HttpClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
+#include "retention/CoinsAddedPopUp.h"
 #include "retention/DailyGiftPage.h"
 #include "retention/DateController.h"
+#include "retention/GiftBoxPopUp.h"
 #include "retention/OfflineEarningsPage.h"
 #include "retention/PopupEvents.h"
 #include "retention/RetentionAdPort.h"
 #include "retention/RetentionKeys.h"
 #include "retention/TickStamp.h"
+#include "retention/WatchToUnlockPopUp.h"
 
 using namespace wf;
 using namespace wf::test;
@@ -230,4 +235,117 @@ TEST(OfflineEarnings, WholeHoursUpToFive) {
     for (auto c : cases)
         EXPECT_EQ(OfflineEarningsPage::EarningsFor(c.hours, 200), c.coins) << c.hours;
     EXPECT_EQ(OfflineEarningsPage::EarningsFor(std::nan(""), 200), 0);
+}
+
+namespace {
+
+struct Popups : Retention {
+    CoinsAddedPopUp* added = nullptr;
+    GiftBoxPopUp* box = nullptr;
+    WatchToUnlockPopUp* unlock = nullptr;
+    net::HttpClient http{h.engine()};  // reachable: the level popups need the network
+
+    Popups() {
+        http.setInterfaceProbe([] { return true; });
+        GameObject* a = h.make("CoinsAdded", pages);
+        added = a->addComponent<CoinsAddedPopUp>();
+        added->Desc = h.make("Desc", a)->addComponent<ui::Text>();
+        added->RewardDesc = h.make("Value", a)->addComponent<ui::Text>();
+        box = h.make("GiftBox", pages)->addComponent<GiftBoxPopUp>();
+        GameObject* w = h.make("WatchToUnlock", pages);
+        unlock = w->addComponent<WatchToUnlockPopUp>();
+        unlock->WatchTounlockPop = h.make("Offer", w);
+        unlock->CongratulationsPop = h.make("Done", w);
+        for (int i = 0; i < 3; ++i) unlock->AllUpgrades.push_back(h.make("Item", w));
+        unlock->UnlockUpgradeIndexs = {7, 8, 9};
+    }
+};
+
+}  // namespace
+
+TEST_F(Popups, CoinsAddedWordsTheReasonAndDoublesOnlyWithAGrantedVideo) {
+    start();
+    added->Desc->setText("Welcome!");
+    added->Open(250, AdManager::RewardDescType::WelcomeGift);
+    EXPECT_EQ(added->Desc->text, "Welcome!");  // the welcome gift keeps the authored line
+    added->Open(250, AdManager::RewardDescType::Gift);
+    EXPECT_EQ(added->Desc->text, "Claim your gift.");
+    EXPECT_EQ(added->RewardDesc->text, "250");
+    added->ClaimBtnClick();
+    EXPECT_EQ(purse.paid, 250);
+    EXPECT_FALSE(added->gameObject().activeSelf());
+
+    purse = {};
+    added->Open(250, AdManager::RewardDescType::Sharing);
+    EXPECT_EQ(added->Desc->text, "Thank you for Sharing!");
+    watchVideo([&] { added->Claim2XBtnClick(); }, false);
+    EXPECT_EQ(purse.paid, 0);
+    EXPECT_TRUE(added->gameObject().activeSelf()) << "a refused video leaves the offer open";
+    watchVideo([&] { added->Claim2XBtnClick(); }, true);
+    EXPECT_EQ(purse.paid, 500);
+    EXPECT_EQ(toast->LastToast(), "500 coins added successfully");
+    h.seconds(0.6);
+    EXPECT_FALSE(added->gameObject().activeSelf());
+}
+
+TEST_F(Popups, GiftBoxGivesAnAmountFromThePool) {
+    start();
+    cfg().GiftBoxCoinsList = {300, 700};
+    cfg().CoinsAddedPopDesign = 1;
+    box->Open();
+    watchVideo([&] { box->ContinueBtnClick(); }, true);
+    EXPECT_FALSE(box->gameObject().activeSelf());
+    ASSERT_TRUE(added->gameObject().activeSelf()) << "collected in the coins-added popup";
+    EXPECT_TRUE(added->gotCoins == 300 || added->gotCoins == 700) << added->gotCoins;
+    EXPECT_EQ(purse.paid, 0);
+    added->ClaimBtnClick();
+    EXPECT_EQ(purse.paid, added->gotCoins);
+
+    // Without the coins-added popup the amount is credited at once; an empty pool gives nothing.
+    purse = {};
+    cfg().CoinsAddedPopDesign = 0;
+    cfg().GiftBoxCoinsList = {450};
+    box->Open();
+    watchVideo([&] { box->ContinueBtnClick(); }, true);
+    EXPECT_EQ(purse.paid, 450);
+    cfg().GiftBoxCoinsList.clear();
+    box->Open();
+    watchVideo([&] { box->ContinueBtnClick(); }, true);
+    EXPECT_EQ(purse.paid, 450);
+    EXPECT_FALSE(box->gameObject().activeSelf());
+}
+
+TEST_F(Popups, WatchToUnlockOffersTheNextLockedItemAndGrantsItOnce) {
+    start();
+    prefs::setInt(RetentionKeys::CurrentUpgradeIndex, 1);
+    prefs::setInt(RetentionKeys::sportbike(9), 1);  // position 2 already won
+    cfg().WatchToUnlockPopDesign = 1;
+    cfg().WatchToUnlockPopList_LC = {3};
+    cfg().WatchToUnlockPopList_LF = {3};
+    am->RunActions(AdManager::PageType::LCPage, 3, 0);
+    ASSERT_EQ(opened, std::vector<std::string>{"WatchToUnlockPopUp"});
+    EXPECT_EQ(unlock->SelectedUpgradeIndex, 0);
+    EXPECT_EQ(prefs::getInt(RetentionKeys::CurrentUpgradeIndex), 0);
+    EXPECT_TRUE(unlock->WatchTounlockPop->activeSelf());
+    EXPECT_TRUE(unlock->AllUpgrades[0]->activeSelf());
+    EXPECT_FALSE(unlock->AllUpgrades[1]->activeSelf());
+
+    watchVideo([&] { unlock->WatchToUnlockBtnClick(); }, true);
+    EXPECT_EQ(prefs::getInt(RetentionKeys::sportbike(7)), 1);
+    EXPECT_EQ(prefs::getInt(RetentionKeys::sportbike(8)), 0);
+    EXPECT_EQ(prefs::getInt(ads::AdPrefKeys::UpgradeSingleItemWatch), 1);
+    EXPECT_TRUE(unlock->CongratulationsPop->activeSelf());
+    EXPECT_FALSE(unlock->WatchTounlockPop->activeSelf());
+    unlock->ContinueBtnClick();
+
+    // The level rules never offer it again.
+    opened.clear();
+    am->RunActions(AdManager::PageType::LCPage, 3, 0);
+    am->RunActions(AdManager::PageType::LFPage, 3, 0);
+    EXPECT_TRUE(opened.empty());
+    // Everything won (or nothing listed): the offer stays closed.
+    unlock->IsShowUnlockedPop = false;
+    unlock->UnlockUpgradeIndexs.clear();
+    unlock->Open();
+    EXPECT_FALSE(unlock->gameObject().activeSelf());
 }

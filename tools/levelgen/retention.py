@@ -1,5 +1,6 @@
 """The retention popups of the menu scene on a canvas of their own above the game's UI: the daily
-gift and offline earnings pages and the moments behind them."""
+gift and offline earnings pages and the moments behind them, the gift box, watch to unlock and
+the coins-added confirmation."""
 
 import math
 
@@ -101,6 +102,76 @@ def offline_earnings(root):
     return page
 
 
+def _no_thanks(card, page, component):
+    """A quiet text button; its caption is the first child (it fades in late)."""
+    return button(card, "NoThanksBtn", [call(page, "NoThanksBtnClick", component=component)],
+                  "bottom", (0, -96), (320, 70), "#00000000", "No thanks", 34, shine=False,
+                  caption_color=MUTED)
+
+
+def coins_added(root):
+    page, card = _popup(root, "CoinsAdded", "REWARD", GREEN, (820, 700))
+    _hero(card, "coin", 140, 220)
+    desc = label(card, "Desc", "Claim your gift.", 40, "center", (0, -20), (760, 60), WHITE)
+    values = []
+    _reward_row(card, "Reward", -120, values)
+    dbl = button(card, "Claim2XBtn", [call(page, "Claim2XBtnClick", component="CoinsAddedPopUp")],
+                 "bottom", (-190, 50), (360, 120), GREEN, "CLAIM x2", 46, "video", 60)
+    plain = button(card, "ClaimBtn", [call(page, "ClaimBtnClick", component="CoinsAddedPopUp")],
+                   "bottom", (190, 50), (340, 120), BLUE, "CLAIM", 48, "check", 56)
+    page.comp("CoinsAddedPopUp", PopUp=card.ref(), ClaimBtn=plain.ref(), Claim2XBtn=dbl.ref(),
+              Desc=desc.ref("Text"), RewardDesc=values[0].ref("Text"))
+    return page
+
+
+def gift_box(root):
+    page, card = _popup(root, "GiftBox", "GIFT BOX", ORANGE, (820, 680))
+    _hero(card, "gift", 110, 280, tint="#FF7AB6")
+    label(card, "Hint", "Watch a video to open the box!", 38, "center", (0, -110), (760, 56),
+          WHITE)
+    cont = button(card, "ContinueBtn", [call(page, "ContinueBtnClick", component="GiftBoxPopUp")],
+                  "bottom", (0, 50), (460, 130), GREEN, "OPEN IT", 52, "video", 64)
+    cont.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
+    nothanks = _no_thanks(card, page, "GiftBoxPopUp")
+    page.comp("GiftBoxPopUp", PopUp=card.ref(), ContinueBtn=cont.ref(), NoThanksBtn=nothanks.ref())
+    return page
+
+
+UNLOCK_ITEMS = ((1, "RACE WHEEL", "steering", "#FFC928"), (2, "FLAME PAINT", "flame", "#FF7043"),
+                (3, "NITRO KIT", "bolt", "#4FC3F7"), (4, "RALLY BODY", "car", "#81C784"))
+
+
+def watch_to_unlock(root):
+    page, card = _popup(root, "WatchToUnlock", "FREE UNLOCK", PURPLE, (860, 760))
+    stage = node(card, "Previews", "center", (0, 110), (420, 300))
+    image(stage, "#00000050", radius=40)
+    items = []
+    for ident, name, sprite, tint in UNLOCK_ITEMS:
+        it = fill_node(stage, "Item%d" % ident)
+        glow = node(it, "Glow", "center", (0, 20), (380, 380))
+        image(glow, tint + "60", UIG + "glow")
+        icon(it, "Picture", sprite, 190, "center", (0, 24), tint)
+        label(it, "Name", name, 36, "bottom", (0, 14), (400, 50), WHITE, outline=True)
+        items.append(it)
+    offer = fill_node(card, "Offer")
+    label(offer, "Hint", "Watch a video to unlock it for free", 36, "center", (0, -90),
+          (780, 56), MUTED)
+    watch = button(offer, "Unlock", [call(page, "WatchToUnlockBtnClick",
+                                          component="WatchToUnlockPopUp")],
+                   "bottom", (0, 50), (460, 130), GREEN, "UNLOCK", 52, "video", 64)
+    watch.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
+    done = fill_node(card, "Congratulations")
+    label(done, "Hint", "UNLOCKED!", 64, "center", (0, -90), (700, 90), YELLOW, outline=True)
+    button(done, "Continue", [call(page, "ContinueBtnClick", component="WatchToUnlockPopUp")],
+           "bottom", (0, 50), (420, 130), BLUE, "CONTINUE", 50, "check", 60)
+    nothanks = _no_thanks(offer, page, "WatchToUnlockPopUp")
+    page.comp("WatchToUnlockPopUp", PopUp=card.ref(), NoThanksBtn=nothanks.ref(),
+              WatchTounlockPop=offer.ref(), CongratulationsPop=done.ref(),
+              AllUpgrades=[i.ref() for i in items],
+              UnlockUpgradeIndexs=[i[0] for i in UNLOCK_ITEMS])
+    return page
+
+
 def canvas():
     """The root object of the retention popups (add it to the scene's roots)."""
     root = Obj("Retention")
@@ -109,4 +180,7 @@ def canvas():
     root.comp("DateController")
     daily_gift(root)
     offline_earnings(root)
+    gift_box(root)
+    watch_to_unlock(root)
+    coins_added(root)  # above the gift box, which opens it
     return root
