@@ -10,6 +10,9 @@
 #include "retention/GiftBoxPopUp.h"
 #include "retention/OfflineEarningsPage.h"
 #include "retention/PopupEvents.h"
+#include "retention/RatePage.h"
+#include "retention/SharePage.h"
+#include "retention/UpdatePopHandler.h"
 #include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::app {
@@ -90,6 +93,13 @@ bool AutoplayPopups::step() {
             return answer(*p, false, "WatchToUnlockPopUp", "ContinueBtnClick", "ContinueBtnClick");
         return answer(*p, false, "WatchToUnlockPopUp", "NoThanksBtnClick", "WatchToUnlockBtnClick");
     }
+    // The prompts: a player closes them and plays on.
+    if (auto* p = RatePage::instance; showing(p))
+        return answer(*p, false, "RatePage", "Close", "Close");
+    if (auto* p = SharePage::instance; showing(p))
+        return answer(*p, false, "SharePage", "Close", "Close");
+    if (auto* p = UpdatePopHandler::Instance; showing(p))
+        return answer(*p, false, "UpdatePopHandler", "Close", "Close");
     page_ = nullptr;
     return false;
 }

@@ -40,6 +40,7 @@ std::string usage() {
            "exactly)\n"
            "  --quit-after SECONDS       quit after this much game time\n"
            "  --clock-offset HOURS       start as if the player had been away this long\n"
+           "  --list-notifications       print the notifications the last start scheduled\n"
            "  --autoplay RUNS            play RUNS runs through the real UI, then quit\n"
            "  --report FILE              write the autoplay report (JSON) to FILE\n"
            "  --record FILE              record the session (inputs, seed, store) into FILE\n"

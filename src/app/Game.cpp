@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/data/Project.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/CrashReporter.h"
+#include "platform/services/Notifications.h"
 
 namespace wf::app {
 
@@ -79,6 +81,14 @@ int runGame(const Options& given) {
     if (!std::filesystem::is_directory(cfg.assetsDir)) {
         log::error("the assets folder " + cfg.assetsDir + " does not exist (use --assets DIR)");
         return 1;
+    }
+    if (o.listNotifications) {
+        // The schedule the last start built; nothing runs while the game is closed.
+        std::fputs(
+            services::notifications::describe(services::notifications::scheduleIn(cfg.dataDir))
+                .c_str(),
+            stdout);
+        return 0;
     }
     // First, so that a fault anywhere from here on leaves a report.
     services::crash::install(cfg.dataDir);

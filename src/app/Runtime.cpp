@@ -35,6 +35,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/services/AdServices.h"
 #include "platform/services/Network1.h"
+#include "platform/services/Notifications.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/SoundManager.h"
@@ -145,6 +146,7 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     add(std::make_unique<AudioSystem>());
     services::AdServices::configure(options.adSimFile);
     add(std::make_unique<services::AdServices>());
+    add(std::make_unique<services::notifications::NotificationSystem>());
     if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
     if (options.autoplayRuns > 0) {
         std::string error;

@@ -4,6 +4,8 @@
 #include "retention/DateController.h"
 #include "retention/GiftBoxPopUp.h"
 #include "retention/OfflineEarningsPage.h"
+#include "retention/RatePage.h"
+#include "retention/SharePage.h"
 #include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::retention {
@@ -22,6 +24,18 @@ void RetentionAdPort::openGiftBox() {
 
 void RetentionAdPort::openWatchToUnlock() {
     if (WatchToUnlockPopUp::instance) WatchToUnlockPopUp::instance->Open();
+}
+
+void RetentionAdPort::openRate() {
+    if (RatePage::instance) RatePage::instance->Open();
+}
+
+void RetentionAdPort::openShare() {
+    if (SharePage::instance) SharePage::instance->Open();
+}
+
+void RetentionAdPort::shareLink() {
+    NativeShareHandler::NativeShareLink();
 }
 
 std::optional<double> RetentionAdPort::dailyGiftHours() {

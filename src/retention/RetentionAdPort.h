@@ -15,6 +15,9 @@ public:
     std::optional<double> offlineEarningsHours() override;
     void openGiftBox() override;
     void openWatchToUnlock() override;
+    void openRate() override;
+    void openShare() override;
+    void shareLink() override;
 };
 
 }  // namespace wf::retention

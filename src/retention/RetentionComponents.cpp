@@ -6,7 +6,11 @@
 #include "retention/DailyGiftPage.h"
 #include "retention/DateController.h"
 #include "retention/GiftBoxPopUp.h"
+#include "retention/NotificationHandler.h"
 #include "retention/OfflineEarningsPage.h"
+#include "retention/RatePage.h"
+#include "retention/SharePage.h"
+#include "retention/UpdatePopHandler.h"
 #include "retention/WatchToUnlockPopUp.h"
 
 namespace wf {
@@ -34,6 +38,20 @@ void registerRetentionComponents() {
     registry::addMethod<WU>("WatchToUnlockBtnClick", &WU::WatchToUnlockBtnClick);
     registry::addMethod<WU>("ContinueBtnClick", &WU::ContinueBtnClick);
     registry::addMethod<WU>("NoThanksBtnClick", &WU::NoThanksBtnClick);
+    registry::add<RatePage>();
+    registry::addMethod<RatePage>("StarClick", &RatePage::StarClick);
+    registry::addMethod<RatePage>("RateClick", &RatePage::RateClick);
+    registry::addMethod<RatePage>("ThankYouClick", &RatePage::ThankYouClick);
+    registry::addMethod<RatePage>("Close", &RatePage::Close);
+    registry::add<RateBtnHandler>();
+    registry::addMethod<RateBtnHandler>("Click", &RateBtnHandler::Click);
+    registry::add<SharePage>();
+    registry::addMethod<SharePage>("ShareClick", &SharePage::ShareClick);
+    registry::addMethod<SharePage>("Close", &SharePage::Close);
+    registry::add<UpdatePopHandler>();
+    registry::addMethod<UpdatePopHandler>("UpdateClick", &UpdatePopHandler::UpdateClick);
+    registry::addMethod<UpdatePopHandler>("Close", &UpdatePopHandler::Close);
+    registry::add<NotificationHandler>();
 }
 
 }  // namespace wf

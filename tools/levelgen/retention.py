@@ -172,6 +172,46 @@ def watch_to_unlock(root):
     return page
 
 
+STARS_Y = 40
+
+
+def rate(root):
+    page, card = _popup(root, "Rate", "RATE US", YELLOW, (860, 700))
+    desc = label(card, "Desc", "Enjoying Wreckfield? Tell us with a few stars!", 36, "center",
+                 (0, 170), (780, 56), WHITE)
+    fills = []
+    for i in range(5):
+        x = (i - 2) * 140
+        star = button(card, "Star%d" % (i + 1), [call(page, "StarClick", i + 1,
+                                                       component="RatePage")],
+                      "center", (x, STARS_Y), (124, 124), "#00000000", shine=False)
+        icon(star, "Empty", "star", 118, "center", (0, 0), "#FFFFFF30")
+        fills.append(icon(star, "Fill", "star", 118, "center", (0, 0), YELLOW, active=False))
+    rate_btn = button(card, "RateBtn", [call(page, "RateClick", component="RatePage")], "bottom",
+                      (0, 60), (460, 130), GREEN, "RATE NOW", 52, "star", 62, active=False)
+    thanks = button(card, "ThankYouBtn", [call(page, "ThankYouClick", component="RatePage")],
+                    "bottom", (0, 60), (460, 130), BLUE, "THANK YOU", 50, "check", 60,
+                    active=False)
+    button(card, "CloseBtn", [call(page, "Close", component="RatePage")], "topright", (24, 24),
+           (104, 104), RED, icon_name="close", icon_size=56, shine=False)
+    page.comp("RatePage", PopUp=card.ref(), FillStars=[f.ref() for f in fills],
+              RateBtn=rate_btn.ref(), ThankYouBtn=thanks.ref(), Desc=desc.ref("Text"))
+    return page
+
+
+def share(root):
+    page, card = _popup(root, "Share", "SHARE", BLUE, (820, 640))
+    _hero(card, "flag", 110, 220)
+    desc = label(card, "Desc", "Show your friends how far you can fly!", 36, "center",
+                 (0, -70), (760, 56), WHITE)
+    button(card, "ShareBtn", [call(page, "ShareClick", component="SharePage")], "bottom",
+           (0, 50), (460, 130), GREEN, "SHARE", 54, "arrow_right", 62)
+    close = button(card, "CloseBtn", [call(page, "Close", component="SharePage")], "topright",
+                   (24, 24), (104, 104), RED, icon_name="close", icon_size=56, shine=False)
+    page.comp("SharePage", PopUp=card.ref(), CloseBtn=close.ref(), Desc=desc.ref("Text"))
+    return page
+
+
 def canvas():
     """The root object of the retention popups (add it to the scene's roots)."""
     root = Obj("Retention")
@@ -183,4 +223,6 @@ def canvas():
     gift_box(root)
     watch_to_unlock(root)
     coins_added(root)  # above the gift box, which opens it
+    rate(root)
+    share(root)
     return root

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Project.h"
+#include "platform/input/Clipboard.h"
 
 extern char** environ;
 
@@ -53,6 +54,27 @@ bool isAllowedUrl(std::string_view url) {
     return false;
 }
 
+// The store's web page for a market: address (the desktop has no store app to take it).
+std::string desktopAddress(const std::string& url) {
+    const std::string prefix = "market://";
+    if (url.size() < prefix.size()) return url;
+    std::string scheme = url.substr(0, prefix.size());
+    for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme != prefix) return url;
+    return "https://play.google.com/store/apps/" + url.substr(prefix.size());
+}
+
+bool share(std::string_view title, std::string_view text) {
+    Engine* e = Engine::instance();
+    if (e && !e->headless() && input::setClipboardText(text)) {
+        log::info("host: share \"" + std::string(title) + "\" copied to the clipboard");
+        return true;
+    }
+    log::info("host: share \"" + std::string(title) + "\": " + std::string(text) +
+              " (no share sheet here)");
+    return false;
+}
+
 bool openUrl(std::string_view url) {
     const std::string u(url);
     if (!isAllowedUrl(url)) {
@@ -66,9 +88,10 @@ bool openUrl(std::string_view url) {
         return true;
     }
     reapChildren();
-    log::info("host: open " + u);
+    const std::string target = desktopAddress(u);
+    log::info("host: open " + target);
     std::string prog = "xdg-open";
-    char* argv[] = {prog.data(), const_cast<char*>(u.c_str()), nullptr};
+    char* argv[] = {prog.data(), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
     if (rc != 0) {

@@ -2,7 +2,8 @@
 // keep-awake and full-screen switches, quitting and moving to the background.
 //
 // openUrl accepts only http and https addresses with a host, and market: addresses; it logs
-// each one and, in a window, hands it to xdg-open directly (no shell). Headless it only logs.
+// each one and, in a window, hands it to xdg-open directly (no shell); a market: address opens
+// the matching https store page there. Headless it only logs.
 // The window module installs the handlers that make keep-awake and full screen real; without
 // them the switches are recorded and logged.
 #pragma once
@@ -19,6 +20,10 @@ bool isAllowedUrl(std::string_view url);
 bool openUrl(std::string_view url);
 // Addresses accepted by openUrl in this run, oldest first.
 const std::vector<std::string>& openedUrls();
+
+// The system share sheet as the desktop has it: the text goes to the clipboard (true); headless
+// or without a clipboard it is written to the log (false).
+bool share(std::string_view title, std::string_view text);
 
 std::string appVersion();
 std::string packageIdentifier();
