@@ -32,6 +32,9 @@ def speed_lines(parent):
         s.rotation = (0, 0, round(math.degrees(math.atan2(y, x)), 1))
         image(s, "#FFFFFF58", radius=3)
     motion.pulse(o, 1.05, 0.12, 0.0)
+    # Behind the HUD's cards and gauges, just above its top shade.
+    parent.children.remove(o)
+    parent.children.insert(1, o)
     return o
 
 
@@ -64,5 +67,6 @@ def result_badges(result, themes):
     motion.self_hide(banner, 4.5)
     driver = Obj("ResultBadges")
     driver.comp("ResultBadges", NewBest=best.ref(), ThemeComplete=banner.ref(),
-                ThemeCompleteText=text.ref("Text"), ThemeNames=[t["title"] for t in themes])
+                ThemeCompleteText=text.ref("Text"), ThemeNames=[t["title"] for t in themes],
+                ShowDelay=0.4)
     return driver

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "presentation/C_AudioSource.h"
 
 namespace wf {
@@ -59,6 +60,8 @@ void SC_ButtonSlideAnimation::Animate() {
 
 void SC_ButtonSlideAnimation::update() {
     if (!actNow || endedAnimation) return;
+    // An ad over the result screen holds the slide, so the player sees it when it closes.
+    if (ui::pointerTakenByLayer()) return;
     if (playWhenThisEnds && !playWhenThisEnds->endedAnimation) return;
     AudioSource* sound = slidingAudioSource.get();
     if (sound && !sound->isPlaying() && playSound) sound->play();

@@ -9,6 +9,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "presentation/C_AudioSource.h"
 
 namespace wf {
@@ -82,6 +83,8 @@ void SC_CountAnimation::Count() {
 
 void SC_CountAnimation::update() {
     if (!actNow || endedAnimation) return;
+    // An ad over the result screen holds the count, so the player sees it when it closes.
+    if (ui::pointerTakenByLayer()) return;
     AudioSource* sound = countingAudioSource.get();
     if (sound && !sound->isPlaying()) sound->play();
     targetValue = moveTowards(targetValue, originalValue, 3000.0f * time::unscaledDeltaTime());
