@@ -53,7 +53,7 @@ def result_badges(result, themes):
     """The NEW BEST badge on the result card and the theme-complete banner above it; a root
     object drives them (the result panel is hidden while the run plays)."""
     card = result.find("Card")
-    best = node(card, "NewBest", "topright", (40, -560), (300, 96), active=False)
+    best = node(card, "NewBest", "topright", (-30, -560), (300, 96), active=False)
     best.rotation = (0, 0, -8)
     image(best, YELLOW, radius=48)
     label(best, "Text", "NEW BEST!", 50, "center", (0, 0), (280, 80), "#3A2600", shadow=False)

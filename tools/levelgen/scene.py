@@ -719,12 +719,11 @@ class Level:
         image(p, DARK, raycast=True)
         pic = fill_node(p, "Picture")
         image(pic, "#FFFFFF70", theme_picture(self.t["n"]))
-        motion.arrive(pic, motion.ITEM_ALPHA, delay=0.0)
         shade = fill_node(p, "Shade")
         image(shade, "#000000A0")
-        logo = label(p, "Logo", "WRECKFIELD", 140, "center", (0, 160), (1200, 180), YELLOW,
-                     outline=True)
-        motion.arrive(logo, motion.ITEM_SCALE, delay=0.0)
+        # No arrival motion here: the load can start before the first tween frame, and the
+        # picture and logo must be there from the first frame.
+        label(p, "Logo", "WRECKFIELD", 140, "center", (0, 160), (1200, 180), YELLOW, outline=True)
         t = label(p, "Percent", "LOADING 0 %", 52, "center", (0, -40), (800, 70), WHITE)
         _, fill = bar(p, "Bar", "center", (0, -120), (1000, 40), YELLOW, back="#FFFFFF30",
                        amount=0)
