@@ -12,7 +12,7 @@ PACKAGES=(
     libcurl4-openssl-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev
     nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev
     fonts-dejavu-core
-    xvfb xauth libgl1-mesa-dri mesa-utils
+    xvfb xauth libgl1-mesa-dri mesa-utils xdotool
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates
     parallel python3-matplotlib

@@ -52,6 +52,18 @@ bool makeDirectories(const fs::path& dir, std::error_code& ec) {
 
 }  // namespace
 
+std::string defaultAssetsDir() {
+    // An installed game: the assets sit at a fixed place relative to the binary, whatever the
+    // prefix.
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) {
+        fs::path installed = (exe.parent_path() / WF_ASSETS_FROM_BIN).lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return WF_DEFAULT_ASSETS;
+}
+
 EngineConfig engineConfig(const Options& o) {
     EngineConfig cfg;
     cfg.headless = o.headless;
@@ -59,7 +71,7 @@ EngineConfig engineConfig(const Options& o) {
     cfg.realtime = !o.headless;
     cfg.seed = o.seed;
     cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    cfg.assetsDir = o.assetsDir.empty() ? std::string(WF_DEFAULT_ASSETS) : o.assetsDir;
+    cfg.assetsDir = o.assetsDir.empty() ? defaultAssetsDir() : o.assetsDir;
     return cfg;
 }
 
@@ -90,6 +102,7 @@ int runGame(const Options& given) {
             stdout);
         return 0;
     }
+    log::info("assets: " + cfg.assetsDir);
     // First, so that a fault anywhere from here on leaves a report.
     services::crash::install(cfg.dataDir);
     Engine engine(cfg);

@@ -8,6 +8,9 @@ namespace wf::app {
 
 // Default data directory: $XDG_DATA_HOME/wreckfield, else ~/.local/share/wreckfield.
 std::string defaultDataDir();
+// The assets of an installed game (share/wreckfield/assets beside its bin folder), else the source
+// tree's.
+std::string defaultAssetsDir();
 // The engine's settings for these options (data and assets folders resolved).
 EngineConfig engineConfig(const Options& options);
 // Runs the game to the end; returns the process exit code.

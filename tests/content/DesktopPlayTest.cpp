@@ -2,25 +2,31 @@
 // settings at start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ContentBoot.h"
 #include "Harness.h"
 #include "game/data/C_API.h"
+#include "game/data/C_PlayerVehicles.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
 #include "game/flow/Pausepage.h"
 #include "game/flow/Selecttheme.h"
 #include "game/flow/Settingspage.h"
+#include "game/flow/selectcar.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/AppState.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/detail/ImGuiLayer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/RectTransform.h"
 
 namespace wf::content {
 namespace {
@@ -228,6 +234,88 @@ TEST_F(DesktopPlay, APressSeenAtTheStartOfAFrameDrivesThatFramesMotor) {
         EXPECT_NEAR(gm.playerVehicle->motorInput, oneFrame, 1e-5f)
             << "the vehicle's step of the same frame saw the press";
     script().keyUp(Key::Space);
+}
+
+TEST_F(DesktopPlay, GarageCardsPricesAndBarsFollowEveryPurchase) {
+    C_GameManager& gm = load(1);
+    ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "Upgradeclicked")));
+    h.seconds(1.0);
+    ASSERT_TRUE(gm.vehicleSelectMenu->activeSelf());
+    selectcar& garage = *gm._selectcar;
+    ASSERT_GE(garage.Allvehicledetails.size(), 3u);
+    auto cardShown = [&](size_t i) {
+        return garage.Allvehicledetails[i].Cardimg->color == garage.shownColor;
+    };
+    EXPECT_TRUE(cardShown(0));
+
+    // A press on a card shows its vehicle and moves the highlight.
+    GameObject& card2 = garage.Allvehicledetails[2].Cardimg->gameObject();
+    ASSERT_TRUE(ui::click(card2));
+    EXPECT_EQ(gm.selectedVehicle, 2);
+    EXPECT_EQ(gm.PlaneName->text, "Plane 3");
+    EXPECT_TRUE(cardShown(2));
+    EXPECT_FALSE(cardShown(0));
+
+    // Buying it turns its card to owned at once.
+    C_API::AddCurrency(100000);
+    if (gm.buyVehicleButton->gameObject().activeSelf()) {
+        ASSERT_TRUE(ui::click(gm.buyVehicleButton->gameObject()));
+    } else {
+        // A vehicle won by videos: owned the same way.
+        C_API::SetBool(C_PlayerVehicles::Instance()->vehicles[2].carController->name(), true);
+        gm.SpawnVehicle();
+    }
+    EXPECT_TRUE(garage.Allvehicledetails[2].Selectset->activeSelf());
+    EXPECT_FALSE(garage.Allvehicledetails[2].Lockset->activeSelf());
+
+    // Leaving on vehicle 0: the price labels are those of the vehicle the upgrade charges.
+    ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "PreviousVehicle")));
+    ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "PreviousVehicle")));
+    ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "SelectVehicle")));
+    gm.selectedVehicle = 2;  // browsed away, closed without choosing it
+    gm.Closeupgrade();
+    const int labelled = std::atoi(gm.upgradeEngineLevelPrice->text.c_str());
+    EXPECT_EQ(labelled, gm.playerVehicle->nextPriceForEngineUpgrade());
+    const int before = C_API::GetCurrency();
+    const float barBefore = garage.Speedimg->fillAmount;
+    gm.UpgradeEngine();
+    EXPECT_EQ(before - C_API::GetCurrency(), labelled) << "the upgrade charges what it said";
+    EXPECT_GT(garage.Speedimg->fillAmount, barBefore) << "the bar shows the upgraded speed";
+}
+
+TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {
+    C_GameManager& gm = load(1);
+    // The panels a player meets, each on its own.
+    GameObject* panels[] = {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get(),
+                            pause().Page.get()};
+    const Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2560, 1080}, {800, 600}};
+    for (GameObject* panel : panels) {
+        for (GameObject* other : panels) other->setActive(other == panel);
+        h.seconds(0.6);  // the panel's slide-in
+        for (Vec2 size : sizes) {
+            render::detail::setScreenSize(int(size.x), int(size.y));
+            h.frames(1);
+            for (ui::Button* b : findObjectsOfType<ui::Button>()) {
+                GameObject& go = b->gameObject();
+                auto* rect = go.getComponent<ui::RectTransform>();
+                if (!rect || !b->isInteractable() || !go.activeInHierarchy()) continue;
+                SCOPED_TRACE(panel->name() + "/" + go.name() + " at " +
+                             std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+                const ui::Rect r = rect->screenRect();
+                EXPECT_GE(r.xMin(), -1.0f);
+                EXPECT_GE(r.yMin(), -1.0f);
+                EXPECT_LE(r.xMax(), size.x + 1.0f);
+                EXPECT_LE(r.yMax(), size.y + 1.0f);
+                // Whatever is on top at its centre is the button itself or a part of it.
+                GameObject* hit = ui::raycast(rect->screenCenter());
+                bool own = false;
+                for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+                    own = own || &t->gameObject() == &go;
+                EXPECT_TRUE(own) << "covered by " << (hit ? hit->name() : "nothing");
+            }
+        }
+    }
+    render::detail::setScreenSize(1920, 1080);
 }
 
 TEST(DesktopStart, AMutedPlayerStartsMuted) {

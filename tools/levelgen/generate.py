@@ -60,6 +60,7 @@ def pictures_all():
         picture("Textures/World/" + name, fn())
     for t in THEMES:
         picture("Textures/Themes/Theme%d" % t["n"], pictures.theme_picture(t["n"]))
+    picture("Textures/AppIcon", pictures.app_icon())
 
 
 def animations():

@@ -195,6 +195,27 @@ def icon_pause():
 ICONS["pause"] = icon_pause
 
 
+def app_icon():
+    """The desktop's icon of the game: a pickup flying off a ramp on an orange tile."""
+    s = 256
+    c = Canvas(s, s)
+    c.paint(rbox(128, 128, 118, 118, 52), hexc("#C94A0C"))
+    c.paint(rbox(128, 122, 114, 112, 48), hexc("#FF8A1C"))
+    c.paint(intersect(rbox(128, 122, 114, 112, 48), circle(60, 40, 120)), (1, 1, 1, 0.16))
+    # The ramp, and the flame of the boost behind the pickup.
+    c.paint(intersect(polygon([(10, 240), (246, 240), (246, 190)]), rbox(128, 122, 114, 112, 48)),
+            hexc("#5A2A08", 0.55))
+    c.paint(polygon([(40, 150), (86, 128), (84, 168)]), hexc("#FFD54A"))
+    c.paint(polygon([(58, 148), (88, 136), (86, 160)]), hexc("#FFF3C0"))
+    body = union(rbox(142, 146, 58, 20, 10), rbox(136, 118, 32, 16, 10))
+    wheels = union(circle(108, 170, 17), circle(176, 170, 17))
+    cut = union(circle(108, 170, 20), circle(176, 170, 20))
+    c.paint(subtract(body, cut), WHITE)
+    c.paint(subtract(wheels, union(circle(108, 170, 6), circle(176, 170, 6))), hexc("#1A2238"))
+    c.paint(rbox(144, 118, 14, 8, 4), hexc("#2F8CF0"))
+    return c
+
+
 # ---- HUD and result graphics --------------------------------------------------------------------
 
 def dial_angle(frac):

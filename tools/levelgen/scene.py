@@ -253,12 +253,13 @@ class Level:
         up = node(p, "Upgrades", "right", (-40, 70), (540, 600), pivot=(1, 0.5))
         image(up, PANEL, radius=30)
         motion.slide_in(up, motion.RIGHT, 0.15, 800)
-        label(up, "Header", "UPGRADES", 40, "top", (0, -20), (500, 60), WHITE)
+        label(up, "Header", "UPGRADES", 40, "top", (0, -14), (500, 56), WHITE)
+        label(up, "Shared", "COUNT FOR EVERY VEHICLE", 24, "top", (0, -64), (500, 32), MUTED)
         tracks = (("Engine", "ENGINE", "bolt", ORANGE, "UpgradeEngine"),
                   ("Boost", "BOOST", "flame", RED, "UpgradeBoost"),
                   ("Bonus", "BONUS", "star", YELLOW, "UpgradeBonus"))
         for i, (key, title, ic, col, method) in enumerate(tracks):
-            row = node(up, key, "top", (0, -100 - i * 165), (500, 150), pivot=(0.5, 1))
+            row = node(up, key, "top", (0, -106 - i * 163), (500, 150), pivot=(0.5, 1))
             image(row, CARD2, radius=24)
             bubble = node(row, "IconBack", "left", (16, 0), (96, 96), pivot=(0, 0.5))
             image(bubble, col, radius=48)
@@ -302,8 +303,9 @@ class Level:
         icon(watch, "Icon", "video", 60, "left", (28, 0))
         wv = label(watch, "Count", "0/3", 50, "center", (30, 14), (220, 60), WHITE)
         label(watch, "Caption", "WATCH TO UNLOCK", 24, "center", (30, -32), (300, 34), "#E6DAFF")
-        tr = button(watch, "Try", [call(gm, "Watchadtrycar")], "right", (300, 0), (240, 120),
-                    ORANGE, "TRY", 46, "video", 50)
+        # Above the offer, clear of the browsing arrows on either side.
+        tr = button(watch, "Try", [call(gm, "Watchadtrycar")], "top", (0, 112), (320, 92),
+                    ORANGE, "TRY ONE RUN", 34, "video", 46)
         motion.stagger([select, buy, watch], motion.pop_in, 0.0, 0.3)
         self.gm_fields["selectVehicleButton"] = select.ref("Button")
         self.gm_fields["buyVehicleButton"] = buy.ref("Button")
@@ -311,15 +313,18 @@ class Level:
         self.gm_fields["WatchVideoText"] = wv.ref()
 
         # One card per catalogue vehicle.
-        cards = node(p, "Cards", "bottom", (0, 24), (1800, 160), pivot=(0.5, 0))
+        # 1560 wide: the canvas is about 1660 units wide on a 4:3 or 5:4 screen.
+        cards = node(p, "Cards", "bottom", (0, 24), (1560, 160), pivot=(0.5, 0))
         motion.slide_in(cards, motion.DOWN, 0.2, 400)
         details = []
         n = len(self.vehicles)
         for i, (vname, price) in enumerate(self.vehicles):
-            pitch = min(350.0, 1800.0 / n)
+            pitch = min(350.0, 1560.0 / n)
             card = node(cards, "Card%d" % i, "bottom", ((i - (n - 1) / 2) * pitch, 0),
                         (pitch - 14, 156), pivot=(0.5, 0))
-            image(card, PANEL, radius=22)
+            face = image(card, PANEL, radius=22, raycast=True)
+            card.comp("Button", onClick=[call(gm, "Showvehicle", i)],
+                      colors={"pressedColor": "#B8B8B8"})
             label(card, "Name", vname.upper(), 28, "topleft", (18, -10), (300, 40), WHITE, align=3)
             label(card, "S", "SPD", 20, "topleft", (18, -52), (60, 28), MUTED, align=3)
             _, sb = bar(card, "Speed", "topleft", (80, -57), (pitch - 120, 16), ORANGE)
@@ -338,7 +343,7 @@ class Level:
             details.append({"Vehiclename": vname, "Speedimg": sb.ref(), "Handlingimg": hb.ref(),
                             "Speedfillvalue": spd, "Handlingfillvalue": hdl,
                             "Selectset": owned.ref(), "Lockset": locked.ref(),
-                            "vehicleprice": pl.ref()})
+                            "vehicleprice": pl.ref(), "Cardimg": card.ref("Image")})
         p.comp("selectcar", Allvehicledetails=details, Speedimg=speed.ref(),
                Handlingimg=handling.ref())
         self.gm_fields["_selectcar"] = p.ref("selectcar")
@@ -635,6 +640,12 @@ class Level:
         vretry = button(card, "VideoRetry", [call(gm, "Restart", "true")], "bottom", (210, 40),
                         (380, 120), PURPLE, "AD + RETRY", 40, "video", 56)
         motion.stagger([retry, nxt, vretry], motion.pop_in, 0.08, 0.6)
+        # What each choice pays, filled in from the run's score.
+        pays = {}
+        for key, b, x in (("Retrypays", retry, 0), ("Nextpays", nxt, 40),
+                          ("Videoretrypays", vretry, 30)):
+            pays[key] = label(b, "Pays", "+0", 26, "bottom", (x, 4), (300, 32), YELLOW).ref()
+        self.result_pays = pays
 
         # Free coins: stop the swinging pin over a multiplier.
         wheel = node(p, "FreeCoins", "center", (500, -10), (640, 700))
@@ -663,6 +674,8 @@ class Level:
         motion.pulse(free, 1.06, 0.5, 1.0)
         motion.pop_in(free, 0.45)
         self.gm_fields["Tryfreebtn"] = free.ref()
+        sp = label(wheel, "Pays", "UP TO +0", 30, "bottom", (0, 14), (560, 40), YELLOW)
+        p.comp("C_ResultPayouts", Spinpays=sp.ref(), **self.result_pays)
         return p
 
     def settings(self, gm):

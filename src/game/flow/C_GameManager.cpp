@@ -464,6 +464,8 @@ void C_GameManager::endOfRunRecord() {
 }
 
 void C_GameManager::FinishGame() {
+    log::info("run over: " + std::to_string(roundToInt(distance)) + " m, " +
+              (gameCompleted ? "finish reached" : "finish not reached"));
     invoke([this] { LC_AD(); }, 0.8f);
     setActive(Paperblast, false);
     setActive(Paperblast2, true);

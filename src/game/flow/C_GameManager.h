@@ -183,6 +183,8 @@ public:
     void SpawnVehicle();
     void NextVehicle();
     void PreviousVehicle();
+    // A press on vehicle `index`'s card: shows it, as browsing to it does.
+    void Showvehicle(int index);
     void SelectVehicle();
     void BuyVehicle();
     void Upgradeclicked();

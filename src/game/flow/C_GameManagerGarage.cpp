@@ -148,6 +148,8 @@ void C_GameManager::SpawnVehicle() {
         }
     }
     if (_selectcar) _selectcar->Checkspeeddetalis(selectedVehicle);
+    // What a purchase, a video or a trial changed shows on every card at once.
+    selectcar::_checkbuttonclickevent.raise();
 }
 
 // ---- browsing and choosing --------------------------------------------------------------------
@@ -166,6 +168,16 @@ void C_GameManager::PreviousVehicle() {
     SpawnVehicle();
 }
 
+void C_GameManager::Showvehicle(int index) {
+    if (index < 0 || index >= vehicleCount()) {
+        log::error("C_GameManager: no vehicle card " + std::to_string(index));
+        return;
+    }
+    playButtonSound();
+    selectedVehicle = index;
+    SpawnVehicle();
+}
+
 void C_GameManager::SelectVehicle() {
     playButtonSound();
     // A vehicle on trial drives the coming run but is not saved.
@@ -179,6 +191,8 @@ void C_GameManager::Closeupgrade() {
     if (playerCamera && playerCamera->Cameraanimator)
         playerCamera->Cameraanimator->setTrigger("Idle");
     showVehicle(Lastunlockedindexvalue);
+    // The prices are the vehicle in use's: the browsed one's must not stay on the labels.
+    CheckAllUpgrades();
 }
 
 void C_GameManager::Upgradeclicked() {
@@ -318,6 +332,7 @@ void C_GameManager::CheckAllUpgrades() {
         else if (*buttons[i])
             (*buttons[i])->interactable = true;
     }
+    if (_selectcar) _selectcar->Checkspeeddetalis(selectedVehicle);
 }
 
 // ---- themes -----------------------------------------------------------------------------------

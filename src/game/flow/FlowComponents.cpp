@@ -2,6 +2,7 @@
 
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
+#include "game/flow/C_ResultPayouts.h"
 #include "game/flow/C_UIController.h"
 #include "game/flow/C_UIPoints.h"
 #include "game/flow/Lightcontroller.h"
@@ -36,6 +37,7 @@ void registerFlowComponents() {
     registry::add<Pausepage>();
     registry::add<RunPrompts>();
     registry::add<ResultBadges>();
+    registry::add<C_ResultPayouts>();
     registerSceneActions();
 }
 

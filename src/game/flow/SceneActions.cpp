@@ -68,6 +68,7 @@ void addManagerMethods() {
     registry::addMethod<GM>("Opensettingspage", &GM::Opensettingspage);
     registry::addMethod<GM>("NextVehicle", &GM::NextVehicle);
     registry::addMethod<GM>("PreviousVehicle", &GM::PreviousVehicle);
+    registry::addMethod<GM>("Showvehicle", &GM::Showvehicle);
     registry::addMethod<GM>("SelectVehicle", &GM::SelectVehicle);
     registry::addMethod<GM>("BuyVehicle", &GM::BuyVehicle);
     registry::addMethod<GM>("Upgradeclicked", &GM::Upgradeclicked);

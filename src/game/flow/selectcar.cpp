@@ -2,7 +2,10 @@
 
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
+#include "game/data/PrefKeys.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/prefs/Prefs.h"
 
 namespace wf {
 
@@ -45,11 +48,21 @@ void selectcar::Checkcarstatus() {
     }
 }
 
+float selectcar::upgradedSpeedFill(float base, int engineLevel) {
+    const float b = clamp01(base);
+    return clamp01(b + (1.0f - b) * clamp01(static_cast<float>(engineLevel) / 100.0f));
+}
+
 void selectcar::Checkspeeddetalis(int indexvalue) {
     if (indexvalue < 0 || indexvalue >= static_cast<int>(Allvehicledetails.size())) return;
     const auto& card = Allvehicledetails[indexvalue];
-    if (Speedimg) Speedimg->fillAmount = card.Speedfillvalue;
+    if (Speedimg)
+        Speedimg->fillAmount =
+            upgradedSpeedFill(card.Speedfillvalue, prefs::getInt(PrefKeys::EngineLevel, 0));
     if (Handlingimg) Handlingimg->fillAmount = card.Handlingfillvalue;
+    for (size_t i = 0; i < Allvehicledetails.size(); ++i)
+        if (auto& face = Allvehicledetails[i].Cardimg)
+            face->color = static_cast<int>(i) == indexvalue ? shownColor : cardColor;
 }
 
 }  // namespace wf
