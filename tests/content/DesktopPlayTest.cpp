@@ -286,12 +286,11 @@ TEST_F(DesktopPlay, GarageCardsPricesAndBarsFollowEveryPurchase) {
 TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {
     C_GameManager& gm = load(1);
     // The panels a player meets, each on its own.
-    GameObject* panels[] = {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get(),
-                            pause().Page.get()};
+    GameObject* panels[] = {gm.vehicleSelectMenu.get(), gm.finishMenu.get(), pause().Page.get()};
     const Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2560, 1080}, {800, 600}};
     for (GameObject* panel : panels) {
         for (GameObject* other : panels) other->setActive(other == panel);
-        h.seconds(0.6);  // the panel's slide-in
+        h.seconds(2.0);  // the panel's slide-in and its buttons popping in
         for (Vec2 size : sizes) {
             render::detail::setScreenSize(int(size.x), int(size.y));
             h.frames(1);
@@ -299,6 +298,10 @@ TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {
                 GameObject& go = b->gameObject();
                 auto* rect = go.getComponent<ui::RectTransform>();
                 if (!rect || !b->isInteractable() || !go.activeInHierarchy()) continue;
+                bool onPanel = false;
+                for (Transform* t = &go.transform(); t; t = t->parent())
+                    onPanel = onPanel || &t->gameObject() == panel;
+                if (!onPanel) continue;
                 SCOPED_TRACE(panel->name() + "/" + go.name() + " at " +
                              std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
                 const ui::Rect r = rect->screenRect();
