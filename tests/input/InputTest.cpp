@@ -350,3 +350,27 @@ TEST_F(InputTest, PadButtonsAndHotPlugArriveThroughTheWindowEvents) {
     EXPECT_TRUE(keyReleased(Key::PadA));
     EXPECT_EQ(axisRaw("Vertical"), 0.0f);
 }
+
+TEST_F(InputTest, ALayerAboveEveryScreenHearsTheBackKeyFirst) {
+    std::vector<std::string> heard;
+    int ad = 0, popup = 0;
+    bool adOpen = true;
+    onBackFirst(&ad, [&] {
+        if (!adOpen) return false;
+        heard.push_back("ad");
+        adOpen = false;
+        return true;
+    });
+    onBack(&popup, [&] {
+        heard.push_back("popup");
+        return true;
+    });  // newer, but below the ad
+    script().pressKey(Key::PadB);
+    h.frames(1);
+    script().pressKey(Key::Escape);
+    h.frames(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"ad", "popup"}));
+    removeBackHandler(&ad);
+    removeBackHandler(&popup);
+    EXPECT_FALSE(dispatchBack());
+}

@@ -37,6 +37,18 @@ std::vector<BackEntry>& backHandlers() {
     static std::vector<BackEntry> list;
     return list;
 }
+std::vector<BackEntry>& firstBackHandlers() {
+    static std::vector<BackEntry> list;
+    return list;
+}
+void removeFrom(std::vector<BackEntry>& list, const void* owner) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->owner == owner) {
+            list.erase(it);
+            return;
+        }
+    }
+}
 
 struct Pump {
     const void* owner = nullptr;
@@ -129,21 +141,23 @@ void onBack(const void* owner, BackHandler handler) {
     if (handler) backHandlers().push_back({owner, std::move(handler)});
 }
 
+void onBackFirst(const void* owner, BackHandler handler) {
+    removeBackHandler(owner);
+    if (handler) firstBackHandlers().push_back({owner, std::move(handler)});
+}
+
 void removeBackHandler(const void* owner) {
-    auto& list = backHandlers();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->owner == owner) {
-            list.erase(it);
-            return;
-        }
-    }
+    removeFrom(backHandlers(), owner);
+    removeFrom(firstBackHandlers(), owner);
 }
 
 bool dispatchBack() {
-    // A copy: a handler may add or remove handlers (open or close a popup) while it runs.
-    std::vector<BackEntry> snapshot = backHandlers();
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
-        if (it->handler()) return true;
+    // Copies: a handler may add or remove handlers (open or close a popup) while it runs.
+    for (const std::vector<BackEntry>* list : {&firstBackHandlers(), &backHandlers()}) {
+        std::vector<BackEntry> snapshot = *list;
+        for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+            if (it->handler()) return true;
+    }
     return false;
 }
 

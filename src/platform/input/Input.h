@@ -65,6 +65,8 @@ void removeEventPump(const void* owner);
 //   input::removeBackHandler(this);  // in onDisable / the destructor
 using BackHandler = std::function<bool()>;
 void onBack(const void* owner, BackHandler handler);
+// Asked before every onBack handler: a layer above all screens (an ad on screen).
+void onBackFirst(const void* owner, BackHandler handler);
 void removeBackHandler(const void* owner);
 // Asks the handlers as a press of the back key does; true when one took it.
 bool dispatchBack();

@@ -28,8 +28,16 @@ struct AdOverlay::Impl final : render::OverlayDrawer, ui::PointerLayer {
     explicit Impl(AdServices& s) : services(s) {
         render::addOverlay(this);
         ui::addPointerLayer(this);
+        // The back key reaches an ad on screen before any screen below it: it closes the ad
+        // as its close button does, and is swallowed while the ad cannot be closed yet.
+        input::onBackFirst(this, [this] {
+            if (!services.openAd().open) return false;
+            services.pressClose();
+            return true;
+        });
     }
     ~Impl() override {
+        input::removeBackHandler(this);
         ui::removePointerLayer(this);
         render::removeOverlay(this);
     }

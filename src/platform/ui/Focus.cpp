@@ -118,6 +118,8 @@ void update() {
     const bool ret = input::keyPressed(input::Key::Return);
     const bool confirm = ret || (s.focused && input::confirmPressed());
     if (!dx && !dy && !confirm) return;
+    // An ad on screen has the keys (its back key closes it); the UI below waits.
+    if (pointerTakenByLayer()) return;
     if (s.blocker && onTop(*s.blocker)) return;
 
     std::vector<Button*> all = findObjectsOfType<Button>();
