@@ -286,7 +286,8 @@ TEST_F(DesktopPlay, GarageCardsPricesAndBarsFollowEveryPurchase) {
 TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {
     C_GameManager& gm = load(1);
     // The panels a player meets, each on its own.
-    GameObject* panels[] = {gm.vehicleSelectMenu.get(), gm.finishMenu.get(), pause().Page.get()};
+    GameObject* panels[] = {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get(),
+                            pause().Page.get()};
     const Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2560, 1080}, {800, 600}};
     for (GameObject* panel : panels) {
         for (GameObject* other : panels) other->setActive(other == panel);

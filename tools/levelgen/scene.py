@@ -201,10 +201,11 @@ class Level:
                         "left", (80, -110), (520, 120), BLUE, "GARAGE", 52, "wrench", 64)
         themes = button(p, "Themes", [call(gm, "OpenMenuByPath", "Canvas/Themes")], "left",
                         (80, -250), (520, 120), ORANGE, "THEMES", 52, "mountains", 64)
-        # The buttons fly in one after the other; PLAY pulses once it has landed.
+        # The buttons fly in one after the other; PLAY pulses once it has landed. The pulse goes
+        # on first: showing it stops every motion of its object, which must not be the slide.
+        motion.pulse(play, 1.06, 0.6, 0.9)
         motion.stagger([play, garage, themes], motion.slide_in, 0.08, mode=motion.LEFT,
                        distance=800)
-        motion.pulse(play, 1.06, 0.6, 0.9)
         info = node(p, "LevelInfo", "bottomright", (-40, 40), (520, 120))
         motion.slide_in(info, motion.RIGHT, 0.2, 700)
         image(info, "#000000A0", radius=30)
