@@ -32,6 +32,7 @@ public:
 
 private:
     RoutineHandle pending_;
+    tween::Handle pulse_;
 };
 
 }  // namespace wf

@@ -245,3 +245,18 @@ TEST_F(UiAnimationTest, EnablerShowsItsObjectsWhenCreated) {
     EXPECT_TRUE(a->activeSelf());
     EXPECT_TRUE(b->activeSelf());
 }
+
+TEST_F(UiAnimationTest, PulseOnASlidingItemLetsTheSlideFinish) {
+    GameObject* go = h.make("Play");
+    go->setActive(false);
+    go->addComponent<ui::RectTransform>();
+    auto* slide = go->addComponent<MoveTweenAnim>();
+    slide->_moveMode = MoveTweenAnim::eMOVE_MODE::Left;
+    auto* pulse = go->addComponent<LoopScaleTweenAnim>();
+    pulse->_delay = 0.75f;
+    go->setActive(true);
+    h.seconds(0.625);
+    expectVec(go->transform().localPosition(), {0, 0, 0});
+    h.seconds(0.375);
+    EXPECT_GT(go->transform().localScale().x, 1.0f);
+}
