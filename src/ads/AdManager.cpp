@@ -313,25 +313,4 @@ void AdManager::ClearUrlOverrides() {
     promoUrlOverride().clear();
 }
 
-namespace ads {
-
-bool isOpenableLink(std::string_view url) {
-    for (char ch : url)
-        if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f) return false;
-    size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
-    std::string scheme;
-    for (char ch : url.substr(0, colon))
-        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    std::string_view rest = url.substr(colon + 1);
-    if (scheme == "http" || scheme == "https") {
-        // Needs an authority: "//host..."
-        return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
-    }
-    if (scheme == "market") return !rest.empty();
-    return false;
-}
-
-}  // namespace ads
-
 }  // namespace wf

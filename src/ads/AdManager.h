@@ -193,11 +193,4 @@ private:
     char loadingText_[24] = {};
 };
 
-namespace ads {
-
-// Links from remote documents may be opened only with these schemes: https, http, market.
-bool isOpenableLink(std::string_view url);
-
-}  // namespace ads
-
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include "AdsFixture.h"
 #include "ads/AdController.h"
 #include "platform/data/SceneFile.h"
+#include "platform/services/Host.h"
 
 using namespace wf;
 using test::CommonDoc;
@@ -208,11 +209,11 @@ TEST(ConfigDump, IllFormedTextFromTheServerIsDumpedReplaced) {
 TEST(ConfigLinks, OnlyWebAndStoreLinksOpen) {
     for (const char* ok : {"https://play.example/app", "http://a.example",
                            "HTTPS://A.example/x?y=1", "market://details?id=com.pinefold.x"})
-        EXPECT_TRUE(ads::isOpenableLink(ok)) << ok;
+        EXPECT_TRUE(services::host::isAllowedUrl(ok)) << ok;
     for (const char* bad : {"", "javascript:alert(1)", "file:///etc/passwd", "intent://x",
                             "https:", "https:///path", "market:", "//host/x", "http://a b",
                             "https://a\n.example", "data:text/html,hi", "ftp://x.example"})
-        EXPECT_FALSE(ads::isOpenableLink(bad)) << bad;
+        EXPECT_FALSE(services::host::isAllowedUrl(bad)) << bad;
 }
 
 TEST(ConfigAddresses, SettingsFileGivesTheDocumentAddresses) {
