@@ -56,9 +56,9 @@ struct LevelRun::Impl {
 
     void enter(Step s) {
         step = s;
-        stepSince = wf::time::time();
+        stepSince = wf::time::gameTime();
     }
-    double inStep() const { return wf::time::time() - stepSince; }
+    double inStep() const { return wf::time::gameTime() - stepSince; }
     void give_up(const char* why) {
         failure = why;
         enter(Step::Done);
@@ -207,7 +207,7 @@ const std::string& LevelRun::failure() const {
     return impl_->failure;
 }
 double LevelRun::gameTime() const {
-    return wf::time::time();
+    return wf::time::gameTime();
 }
 wf::render::RenderSystem& LevelRun::render() {
     return *impl_->render;

@@ -38,7 +38,7 @@ void AdManager::ShowAd() {
         wf::log::error(kWaitLine);
         return;
     }
-    const double now = wf::time::time();
+    const double now = wf::time::gameTime();
     if (now < cfg.LastAdShownTime + cfg.AdDelay || CurrentLevel < cfg.AdStartFromlvl) {
         wf::log::error(kWaitLine);
         return;

@@ -64,12 +64,12 @@ Autoplay::Autoplay(int runs, std::string reportFile, uint64_t seed, Persona pers
       persona_(std::move(persona)),
       choices_(seed) {
     startWall_ = time::realtimeSinceStartup();
-    startGame_ = time::time();
+    startGame_ = time::gameTime();
 }
 
 void Autoplay::enter(State s) {
     state_ = s;
-    stateSince_ = time::time();
+    stateSince_ = time::gameTime();
 }
 
 bool Autoplay::clickWired(const char* component, const char* method, const char* argument) {
@@ -149,85 +149,6 @@ void Autoplay::releaseInputs() {
     gasAxis_ = false;
 }
 
-// The cheapest track the balance pays for with coins (its video badge hidden), bought through
-// the garage's upgrade panel.
-bool Autoplay::chooseUpgrade(C_GameManager& gm) {
-    if (!gm.playerVehicle) return false;
-    C_CarController& car = *gm.playerVehicle;
-    struct Track {
-        const char* name;
-        Ref<ui::Button> button;
-        Ref<GameObject> badge;
-        int price;
-        int level;
-    } tracks[] = {
-        {"engine", gm.upgradeEngine, gm.upgradeEnginewatchvideobutton,
-         car.nextPriceForEngineUpgrade(), car.currentEngineLevel()},
-        {"boost", gm.upgradeBoost, gm.upgradeBoostwatchvideobutton, car.nextPriceForBoostUpgrade(),
-         car.currentBoostLevel()},
-        {"bonus", gm.upgradeBonus, gm.upgradeBonuswatchvideobutton, car.nextPriceForBonusUpgrade(),
-         car.currentBonusLevel()},
-    };
-    Track* best = nullptr;
-    const int coins = C_API::GetCurrency() - keepCoins_;
-    Track* affordable[3];
-    int count = 0;
-    for (Track& t : tracks) {
-        if (!t.button || t.level >= 100 || t.price > coins) continue;
-        if (t.badge && t.badge->activeInHierarchy()) continue;
-        affordable[count++] = &t;
-        if (!best || t.price < best->price) best = &t;
-    }
-    if (!best) return false;
-    if (persona_.buy == Persona::Buy::Random) {
-        best = affordable[choices_.below(count)];
-    } else if (persona_.buy == Persona::Buy::EngineFirst && affordable[0] == &tracks[0]) {
-        best = &tracks[0];
-    }
-    if (!best->button->gameObject().activeInHierarchy()) return false;
-    if (!ui::click(best->button->gameObject())) return false;
-    if (!current_.upgradeBought.empty()) current_.upgradeBought += ",";
-    current_.upgradeBought += best->name;
-    log::info(std::string("autoplay: bought a ") + best->name + " upgrade for " +
-              std::to_string(best->price));
-    return true;
-}
-
-// One upgrade of engine or boost (in turn) through its video badge.
-bool Autoplay::startVideoUpgrade(C_GameManager& gm) {
-    if (!gm.playerVehicle) return false;
-    C_CarController& car = *gm.playerVehicle;
-    struct Track {
-        Ref<ui::Button> button;
-        Ref<GameObject> badge;
-        int level;
-        std::function<int()> read;
-    } tracks[] = {
-        {gm.upgradeEngine, gm.upgradeEnginewatchvideobutton, car.currentEngineLevel(),
-         [&car] { return car.currentEngineLevel(); }},
-        {gm.upgradeBoost, gm.upgradeBoostwatchvideobutton, car.currentBoostLevel(),
-         [&car] { return car.currentBoostLevel(); }},
-    };
-    for (int k = 0; k < 2; ++k) {
-        Track& t = tracks[(videosThisVisit_ + k) % 2];
-        if (!t.button || !t.badge || !t.badge->activeInHierarchy() || t.level >= 100) continue;
-        if (!t.button->gameObject().activeInHierarchy()) continue;
-        if (!ui::click(t.button->gameObject())) continue;
-        Ref<C_CarController> carRef = &car;
-        bool engine = (videosThisVisit_ + k) % 2 == 0;
-        videoLevel_ = [carRef, engine] {
-            C_CarController* c = carRef.get();
-            return c ? (engine ? c->currentEngineLevel() : c->currentBoostLevel()) : 1000;
-        };
-        videoLevelBefore_ = t.level;
-        startVideoWait(shopVideo_);
-        videoPending_ = true;
-        current_.videoUpgrades += 1;
-        return true;
-    }
-    return false;
-}
-
 void Autoplay::drawRunStyle() {
     style_.gasDelay = choices_.in(persona_.gasDelay);
     style_.gasHold = choices_.in(persona_.gasHold);
@@ -248,7 +169,7 @@ int Autoplay::drawChoice() {
 // level's interstitial may cover the screen before that).
 bool Autoplay::resultReady() {
     if (choiceTurn_ != 2) return true;
-    const double now = time::time();
+    const double now = time::gameTime();
     if (pinWatchSince_ < 0) pinWatchSince_ = now;
     return now - pinWatchSince_ >= style_.pinDelay;
 }
@@ -259,7 +180,7 @@ void Autoplay::onMenu(C_GameManager& gm) {
     drawRunStyle();
     current_.theme = C_GameManager::Currenthemenumber;
     if (gm.playerVehicle) current_.vehicle = gm.playerVehicle->gameObject().name();
-    runStartGame_ = time::time();
+    runStartGame_ = time::gameTime();
     runStartWall_ = time::realtimeSinceStartup();
 }
 
@@ -280,7 +201,7 @@ void Autoplay::lateFrame() {
     if (state_ == State::Done) return;
     closeFinishedAd();
     C_GameManager* gm = C_GameManager::Instance();
-    const double inState = time::time() - stateSince_;
+    const double inState = time::gameTime() - stateSince_;
     if (inState > kStateTimeout && state_ != State::WaitMenu) {
         giveUp(inState);
         return;
@@ -384,7 +305,7 @@ bool Autoplay::answerPopups() {
 
 bool Autoplay::useSocialPanel() {
     if (socialRewardAt_ >= 0) {
-        if (time::time() < socialRewardAt_) return true;
+        if (time::gameTime() < socialRewardAt_) return true;
         socialRewardAt_ = -1;
         return false;
     }
@@ -400,7 +321,7 @@ bool Autoplay::useSocialPanel() {
     notePopup("social");
     log::info("autoplay: used the follow-us button " + (*buttons[service])->name());
     // The follow pays 2 s of game time later; the run waits for it.
-    socialRewardAt_ = time::time() + 2.2;
+    socialRewardAt_ = time::gameTime() + 2.2;
     return true;
 }
 
@@ -466,95 +387,9 @@ void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
     enter(State::Shop);
 }
 
-// Into the garage's upgrade view: purchases with coins, then upgrades paid with rewarded videos
-// where the video badge shows (as a player short of coins does), then back to the menu and into
-// the run. Each step waits from the time the shop was entered or its clock last restarted.
-void Autoplay::stepShop(C_GameManager& gm, double inState) {
-    if (inState < 0.3) return;
-    GameObject* garage = gm.vehicleSelectMenu.get();
-    const bool inGarage = garage && garage->activeInHierarchy();
-    switch (shopStep_) {
-        case ShopStep::OpenGarage:
-            shopStep_ = ShopStep::CoinUpgrades;
-            if (garage) {
-                gm.OpenMenu(garage);
-                clickWired("C_GameManager", "Upgradeclicked");
-            }
-            return;
-        case ShopStep::CoinUpgrades:
-            if (inState >= 1.0) shopCoinUpgrades(gm, inGarage);
-            return;
-        case ShopStep::VideoUpgrades:
-            shopVideoUpgrades(gm, inGarage);
-            return;
-        case ShopStep::BackToMenu:
-            if (inState < 0.4) return;
-            shopStep_ = ShopStep::StartRun;
-            if (inGarage) {
-                if (!clickWired("C_GameManager", "SelectVehicle")) gm.SelectVehicle();
-                gm.OpenMenu(gm.mainMenu.get());
-            }
-            stateSince_ = time::time();
-            return;
-        case ShopStep::StartRun:
-            if (inState < 0.6) return;
-            current_.coinsBefore = C_API::GetCurrency();
-            current_.popupPaidBefore = popups_.paidTotal();
-            if (gm.playerVehicle) {
-                current_.engineLevel = gm.playerVehicle->currentEngineLevel();
-                current_.boostLevel = gm.playerVehicle->currentBoostLevel();
-                current_.bonusLevel = gm.playerVehicle->currentBonusLevel();
-            }
-            gasDownAt_ = -1;
-            gasLetGo_ = false;
-            if (!clickWired("C_GameManager", "StartGame")) {
-                log::info("autoplay: no play button is wired; starting the run directly");
-                gm.StartGame();
-            }
-            enter(State::Driving);
-            return;
-    }
-}
-
-// The cheapest affordable level, one click a frame, while coins last.
-void Autoplay::shopCoinUpgrades(C_GameManager& gm, bool inGarage) {
-    if (coinUpgradesThisVisit_ == 0)
-        keepCoins_ = static_cast<int>(C_API::GetCurrency() * persona_.keepCoins);
-    if (inGarage && coinUpgradesThisVisit_ < persona_.coinUpgrades && chooseUpgrade(gm)) {
-        ++coinUpgradesThisVisit_;
-        return;
-    }
-    shopStep_ = ShopStep::VideoUpgrades;
-    coinUpgradesThisVisit_ = 0;
-    videosThisVisit_ = 0;
-    videoPending_ = false;
-}
-
-void Autoplay::shopVideoUpgrades(C_GameManager& gm, bool inGarage) {
-    if (videoPending_) {
-        // The relay raises the level on a frame after the video.
-        const bool raised = videoLevel_() > videoLevelBefore_;
-        if (!raised && !videoWaitOver(shopVideo_)) return;
-        videoPending_ = false;
-        ++videosThisVisit_;
-        if (!raised && !shopVideo_.opened) {
-            // No video to watch: the rest of this visit goes on without videos.
-            log::info("autoplay: no video came; going on without one");
-            videosThisVisit_ = persona_.videoUpgrades;
-        }
-        return;
-    }
-    if (inGarage && Port<flow::AdPort>::get().available() &&
-        videosThisVisit_ < persona_.videoUpgrades && startVideoUpgrade(gm)) {
-        return;
-    }
-    shopStep_ = ShopStep::BackToMenu;
-    stateSince_ = time::time();
-}
-
 // The gas held down the ramp (the on-screen pedal, else the axis) until the launch.
 void Autoplay::stepDriving(C_CarController& car, double inState) {
-    const double now = time::time();
+    const double now = time::gameTime();
     if (!gasHeld_ && !gasAxis_) gasDownAt_ = -1;  // an ad took the screen, or never pressed
     // A player who lets go early presses again after a moment if the car has not launched.
     if (gasDownAt_ >= 0 && !car.Islaunched && now - gasDownAt_ > style_.gasHold) {
@@ -587,7 +422,7 @@ void Autoplay::stepDriving(C_CarController& car, double inState) {
 void Autoplay::stepAirborne(C_GameManager& gm) {
     C_CarController& car = *gm.playerVehicle;
     if (car.boostTime <= 0.0f || car.isCrashed || !gm.gameStarted ||
-        time::time() - boostSince_ > style_.boostSeconds) {
+        time::gameTime() - boostSince_ > style_.boostSeconds) {
         releaseInputs();
         enter(State::Settling);
     } else if (!boostHeld_) {
@@ -641,14 +476,14 @@ void Autoplay::stepPaying(C_GameManager* gm) {
         log::info(std::string("autoplay: no reward came") +
                   (choiceVideo_.opened ? "" : " (no video opened)") + "; going on without it");
         payPlainChoice(*gm);
-        stateSince_ = time::time();
+        stateSince_ = time::gameTime();
         return;
     }
     if (gm && gm != resultManager_) recordRun();
 }
 
 void Autoplay::recordRun() {
-    current_.gameSeconds = time::time() - runStartGame_;
+    current_.gameSeconds = time::gameTime() - runStartGame_;
     current_.wallSeconds = time::realtimeSinceStartup() - runStartWall_;
     for (int n = 1; n <= 5; ++n) current_.themesUnlocked += C_API::CheckLevel(n) ? 1 : 0;
     records_.push_back(current_);
@@ -712,7 +547,7 @@ int Autoplay::finish() {
     }
     int themes = 0;
     for (int n = 1; n <= 5; ++n) themes += C_API::CheckLevel(n) ? 1 : 0;
-    double gameSeconds = time::time() - startGame_;
+    double gameSeconds = time::gameTime() - startGame_;
     double wallSeconds = time::realtimeSinceStartup() - startWall_;
     data::Json upgrades = data::Json::object();
     upgrades.set("engine", prefs::getInt(PrefKeys::EngineLevel))

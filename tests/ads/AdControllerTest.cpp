@@ -137,9 +137,9 @@ TEST_F(AdLayer, RewardedOutcomeArrivesOnTheFrameAfterTheCloseWithTimeStopped) {
     h.frames(1);
     ASSERT_TRUE(ads->openAd().open);
     EXPECT_FLOAT_EQ(time::timeScale(), 0.0f);
-    const double gameTime = time::time();
+    const double gameTime = time::gameTime();
     h.seconds(2.0);
-    EXPECT_DOUBLE_EQ(time::time(), gameTime);
+    EXPECT_DOUBLE_EQ(time::gameTime(), gameTime);
 
     // Closed early from inside the frame: nothing reaches the game in the handler.
     ads->pressClose();

@@ -152,12 +152,12 @@ TEST(XMLReaderTables, SwitchedOffMenuAdOpensTheMenuAtOnce) {
         f.serveCommon(
             CommonDoc::valid().set("AdIn", "MenuAdOn", k.menuAdOn).set("AdIn", "AdsOn", k.adsOn));
         f.makeLayer();
-        double start = time::time();
+        double start = time::gameTime();
         ASSERT_TRUE(f.untilCommonDone());
-        double loaded = time::time();
+        double loaded = time::gameTime();
         EXPECT_LT(loaded - start, 2.0);
         ASSERT_TRUE(f.h.until([] { return scenes::activeScene().name() == "Theme1"; }, 5.0));
-        double opened = time::time() - start;
+        double opened = time::gameTime() - start;
         if (k.atOnce) {
             EXPECT_LT(opened, loaded - start + 0.5);
             EXPECT_TRUE(

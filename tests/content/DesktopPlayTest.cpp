@@ -140,9 +140,9 @@ TEST_F(DesktopPlay, PauseStopsGameTimeAndResumeRestoresTheScaleItFound) {
     ASSERT_TRUE(p.isPaused());
     EXPECT_TRUE(p.Page->activeSelf());
     EXPECT_EQ(time::timeScale(), 0.0f);
-    const double frozen = time::time();
+    const double frozen = time::gameTime();
     h.seconds(1.0);
-    EXPECT_EQ(time::time(), frozen) << "game time stands while paused";
+    EXPECT_EQ(time::gameTime(), frozen) << "game time stands while paused";
 
     // An ad closing behind the pause screen puts the scale back to 1: the screen holds it at 0.
     time::setTimeScale(1.0f);

@@ -38,10 +38,10 @@ TEST_F(TimeTest, PhysicsStepsFollowGameTimeAndStopAtScaleZero) {
     EXPECT_NEAR(t->steps, 50, 1);
     time::setTimeScale(0.0f);
     int before = t->steps;
-    double gameBefore = time::time();
+    double gameBefore = time::gameTime();
     h.seconds(1.0);
     EXPECT_EQ(t->steps, before);
-    EXPECT_DOUBLE_EQ(time::time(), gameBefore);
+    EXPECT_DOUBLE_EQ(time::gameTime(), gameBefore);
     EXPECT_FLOAT_EQ(time::fixedDeltaTime(), 0.02f);
 }
 
@@ -123,5 +123,5 @@ TEST(RealtimeFrames, AFrameTimeCountsTheWholePreviousFrame) {
     for (int i = 0; i < 4; ++i) e.frame();
     // Each frame sleeps 30 ms, so the next one is at least that long.
     EXPECT_GE(s->lastDelta, 0.028f);
-    EXPECT_GE(time::time(), 0.08);
+    EXPECT_GE(time::gameTime(), 0.08);
 }

@@ -159,7 +159,7 @@ protected:
         SessionStandIn* session = startRun(tmpl, upgradeLevel, upgradeLevel);
         C_CarController* car = session->car.get();
         const Vec3 launchPosition = car->transform().position();
-        const double started = time::time();
+        const double started = time::gameTime();
         RunResult r;
         h.until(
             [&] {
@@ -175,7 +175,7 @@ protected:
         r.completed = session->gameCompleted;
         r.crashed = car->isCrashed;
         r.crashScore = car->crashScore;
-        r.seconds = static_cast<float>(time::time() - started);
+        r.seconds = static_cast<float>(time::gameTime() - started);
         return r;
     }
 

@@ -306,7 +306,7 @@ RoutineHandle Engine::scheduleCall(Component* owner, std::function<void()> fn, f
     s.fn = std::move(fn);
     s.isCall = true;
     s.unscaled = unscaled;
-    s.due = (unscaled ? time::unscaledTime() : time::time()) + std::max(0.0f, seconds);
+    s.due = (unscaled ? time::unscaledTime() : time::gameTime()) + std::max(0.0f, seconds);
     scheduled_.push_back(std::move(s));
     return RoutineHandle{scheduled_.back().id};
 }
@@ -344,7 +344,7 @@ void Engine::runScheduled() {
             continue;
         }
         if (s.isCall) {
-            double now = s.unscaled ? time::unscaledTime() : time::time();
+            double now = s.unscaled ? time::unscaledTime() : time::gameTime();
             if (now + 1e-9 < s.due) continue;
             s.id = 0;
             auto fn = std::move(s.fn);  // s may move when fn schedules more
@@ -545,7 +545,7 @@ void Engine::run(double quitAfter) {
     setStartFrame();
     while (!quit_) {
         frame();
-        if (quitAfter > 0.0 && time::time() >= quitAfter) break;
+        if (quitAfter > 0.0 && time::gameTime() >= quitAfter) break;
     }
 }
 

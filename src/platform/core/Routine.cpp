@@ -21,7 +21,7 @@ void Routine::promise_type::unhandled_exception() {
 
 std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     wait = w.unscaled ? WaitKind::RealSeconds : WaitKind::Seconds;
-    until = (w.unscaled ? time::unscaledTime() : time::time()) + w.seconds;
+    until = (w.unscaled ? time::unscaledTime() : time::gameTime()) + w.seconds;
     return {};
 }
 
@@ -48,7 +48,7 @@ bool Routine::promise_type::ready() const {
         case WaitKind::None:
             return true;
         case WaitKind::Seconds:
-            return time::time() + 1e-9 >= until;
+            return time::gameTime() + 1e-9 >= until;
         case WaitKind::RealSeconds:
             return time::unscaledTime() + 1e-9 >= until;
         case WaitKind::Frame:

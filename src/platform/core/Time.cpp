@@ -34,7 +34,7 @@ float unscaledDeltaTime() {
 float fixedDeltaTime() {
     return detail::state().fixedDeltaTime;
 }
-double time() {
+double gameTime() {
     return detail::state().time;
 }
 double unscaledTime() {

@@ -9,7 +9,7 @@ namespace wf::time {
 float deltaTime();          // scaled frame time (fixed step length inside physics steps)
 float unscaledDeltaTime();  // frame time regardless of the time scale
 float fixedDeltaTime();     // physics step length, 0.02 s
-double time();              // game clock, seconds
+double gameTime();          // game clock, seconds
 double unscaledTime();      // seconds since start, regardless of the time scale
 double fixedTime();         // game clock at the current physics step
 float timeScale();

@@ -299,10 +299,10 @@ void RenderSystem::Impl::startWrite(std::string path, std::vector<uint8_t> rgba,
 }
 
 void RenderSystem::Impl::screenshots() {
-    bool due = shotEvery > 0 && time::time() + 1e-9 >= nextShot;
+    bool due = shotEvery > 0 && time::gameTime() + 1e-9 >= nextShot;
     if (!due && !shotNow) return;
     if (due)
-        while (nextShot <= time::time() + 1e-9) nextShot += shotEvery;
+        while (nextShot <= time::gameTime() + 1e-9) nextShot += shotEvery;
     if (headless) {
         if (!warnedHeadlessShot)
             log::info("render: screenshots need a window; none are written headless");
@@ -314,7 +314,7 @@ void RenderSystem::Impl::screenshots() {
     int w = 0, h = 0;
     if (!readPixels(0, px, w, h)) return;
     char name[96];
-    std::snprintf(name, sizeof name, "shot-%04d-t%.1f.png", ++shotCounter, time::time());
+    std::snprintf(name, sizeof name, "shot-%04d-t%.1f.png", ++shotCounter, time::gameTime());
     std::string dir = shotDir.empty() ? std::string("screenshots") : shotDir;
     startWrite((std::filesystem::path(dir) / name).string(), std::move(px), w, h);
     shotNow = false;
@@ -438,7 +438,7 @@ void RenderSystem::setScreenshotSchedule(std::string dir, double everyGameSecond
     Impl& m = *impl_;
     m.shotDir = std::move(dir);
     m.shotEvery = everyGameSeconds > 0 ? everyGameSeconds : 0;
-    m.nextShot = time::time() + m.shotEvery;
+    m.nextShot = time::gameTime() + m.shotEvery;
     if (m.shotEvery > 0) {
         std::error_code ec;
         std::filesystem::create_directories(m.shotDir, ec);

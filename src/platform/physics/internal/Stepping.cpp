@@ -249,7 +249,7 @@ void World::writeBack() {
 void World::interpolate() {
     float fixed = time::fixedDeltaTime();
     if (!(fixed > 0.0f)) return;
-    float alpha = clamp01(static_cast<float>((time::time() - time::fixedTime()) / fixed));
+    float alpha = clamp01(static_cast<float>((time::gameTime() - time::fixedTime()) / fixed));
     noteUntouchedBodies();
     bool moved = false;
     for (BodyRec* bp : written) {

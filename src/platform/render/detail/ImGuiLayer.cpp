@@ -225,7 +225,7 @@ void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
     ImGui::SetNextWindowSize(ImVec2(420, 520), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug (F1)")) {
         ImGui::Text("frame %.2f ms (%.0f fps), game time %.2f s, scale %.2f", frameMs,
-                    frameMs > 0 ? 1000.0f / frameMs : 0.0f, time::time(), time::timeScale());
+                    frameMs > 0 ? 1000.0f / frameMs : 0.0f, time::gameTime(), time::timeScale());
         ImGui::Text("render: %d draw calls, %d objects drawn, %d culled, %d particles",
                     stats.drawCalls, stats.objectsDrawn, stats.objectsCulled, stats.particlesDrawn);
         ImGui::Text("render CPU %.2f ms, swap %.2f ms, shadow map %s", stats.cpuMs, stats.swapMs,
