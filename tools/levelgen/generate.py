@@ -19,7 +19,8 @@ import common  # noqa: E402
 import pictures  # noqa: E402
 import promo_ui  # noqa: E402
 import vehicles  # noqa: E402
-import world  # noqa: E402
+import materials  # noqa: E402
+import templates  # noqa: E402
 from scene import Level  # noqa: E402
 from themes import THEMES  # noqa: E402
 
@@ -99,8 +100,8 @@ def main():
     animations()
     vehicles.templates()
     promo_ui.templates()
-    shared = world.shared_materials()
-    effects = world.effect_templates(shared)
+    shared = materials.shared_materials()
+    effects = templates.effect_templates(shared)
     for t in THEMES:
         level = Level(t, THEMES, shared, effects)
         roots = level.build()

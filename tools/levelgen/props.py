@@ -9,7 +9,7 @@ Traffic loops by the movers' rules: a Left or Right car restarts at x = 10 - lim
 import math
 
 from common import Obj, Rng, write_json, scene_file
-from world import material, mesh, part
+from materials import material, mesh, part
 
 # Movecar directions and the rotating scenery's senses, as the components number them.
 LEFT, RIGHT, FORWARD, REVERSE = 0, 1, 2, 3
