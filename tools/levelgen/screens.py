@@ -97,7 +97,13 @@ class Screens:
         nxt = button(p, "Next", [call(gm, "NextVehicle")], "bottom", (320, 214), (130, 120),
                      "#000000A0", icon_name="arrow_right", icon_size=72)
         motion.stagger([prev, nxt], motion.pop_in, 0.05, 0.3)
+        speed, handling = self.garage_stats(p)
+        self.garage_upgrades(p, gm)
+        self.garage_offer(p, gm)
+        self.garage_cards(p, gm, speed, handling)
+        return p
 
+    def garage_stats(self, p):
         # Stats of the shown vehicle.
         stats = node(p, "Stats", "left", (40, 120), (440, 250), pivot=(0, 0.5))
         image(stats, PANEL, radius=28)
@@ -108,7 +114,9 @@ class Screens:
         label(stats, "HandlingCaption", "HANDLING", 30, "topleft", (30, -160), (240, 40), WHITE,
               align=3)
         _, handling = bar(stats, "HandlingBar", "topleft", (30, -206), (380, 26), BLUE)
+        return speed, handling
 
+    def garage_upgrades(self, p, gm):
         # Upgrades: engine, boost, bonus.
         up = node(p, "Upgrades", "right", (-40, 70), (540, 600), pivot=(1, 0.5))
         image(up, PANEL, radius=30)
@@ -143,6 +151,7 @@ class Screens:
             self.gm_fields["upgrade%sLevel" % key] = lvl.ref()
             self.gm_fields["upgrade%sLevelPrice" % key] = price.ref()
 
+    def garage_offer(self, p, gm):
         # What the shown vehicle offers: select, buy, or watch videos (with a one-run trial).
         select = button(p, "Select", [call(gm, "SelectVehicle"),
                                       call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
@@ -172,6 +181,7 @@ class Screens:
         self.gm_fields["Watchvideotrybutton"] = watch.ref("Button")
         self.gm_fields["WatchVideoText"] = wv.ref()
 
+    def garage_cards(self, p, gm, speed, handling):
         # One card per catalogue vehicle.
         # 1560 wide: the canvas is about 1660 units wide on a 4:3 or 5:4 screen.
         cards = node(p, "Cards", "bottom", (0, 24), (1560, 160), pivot=(0.5, 0))
@@ -208,7 +218,6 @@ class Screens:
                Handlingimg=handling.ref())
         self.gm_fields["_selectcar"] = p.ref("selectcar")
         self.gm_fields["WatchVideoCount"] = [WATCH_VIDEOS.get(v, 0) for v, _ in self.vehicles]
-        return p
 
     def themes_panel(self, gm):
         p = self.panel("Themes")
@@ -275,7 +284,17 @@ class Screens:
         p = self.panel("GameMenu", controller="Animations/PanelFade")
         shade = node(p, "TopShade", "top", (0, 0), (1920, 560), pivot=(0.5, 0.5))
         image(shade, "#00000090", UIG + "shade")
+        self.hud_progress(p)
+        self.hud_cards(p)
+        self.hud_gauges(p)
+        wheel = self.hud_controls(p)
+        self.hud_bonus_popups(p)
+        self.hud_steer_hint(p, wheel)
+        feedback.run_prompts(p)
+        self.pause_button = node(p, "PauseButton", "topright", (-40, -250), (110, 110))
+        return p
 
+    def hud_progress(self, p):
         # Progress along the track.
         prog = node(p, "Progress", "top", (0, -56), (900, 28))
         motion.slide_in(prog, motion.UP, 0.1, 300)
@@ -294,6 +313,7 @@ class Screens:
         length = label(prog, "Length", "500 M", 28, "right", (70, -46), (140, 40), WHITE, align=4)
         self.lists["maxDistanceText"].append(length)
 
+    def hud_cards(self, p):
         # Score, destruction and bonus.
         sc = node(p, "ScoreCard", "topleft", (40, -40), (420, 250))
         image(sc, PANEL, radius=28)
@@ -321,6 +341,7 @@ class Screens:
         self.gm_fields["Distancefillbar"] = fb.ref("Image")
         fb.components[-1]["fields"]["fillAmount"] = 0
 
+    def hud_gauges(self, p):
         # Speedometer.
         sp = node(p, "Speedometer", "bottomleft", (30, 30), (330, 330))
         motion.pop_in(sp, 0.15)
@@ -366,6 +387,7 @@ class Screens:
                 maxValue=3, value=3)
         self.gm_fields["launchSpeedSlider"] = bs.ref("Slider")
 
+    def hud_controls(self, p):
         # The gas pedal, with its first-use hint. The pedal ("Gas/Brake") carries the floating
         # joystick too, switched on by the steering zone: in the air a plane's pilot holds the
         # pedal and drags it sideways to bank.
@@ -399,7 +421,9 @@ class Screens:
                      active=False)  # turns about its centre
         image(wheel, "#00000070", ICON + "disc", preserve=True)
         icon(wheel, "Wheel", "steering", 220)
+        return wheel
 
+    def hud_bonus_popups(self, p):
         # Flip and drag pop-ups.
         for key, title, field, tfield, y in (("Flip", "FLIP!", "Flipbonusobj",
                                               "Assignflipbounstext", 230),
@@ -417,6 +441,7 @@ class Screens:
             self.gm_fields[field] = pop.ref()
             self.gm_fields[tfield] = v.ref()
 
+    def hud_steer_hint(self, p, wheel):
         # Steering hint (shown by the steering hint components).
         hc = node(p, "ControlHint", "bottom", (0, 200), (520, 110), active=False)
         image(hc, "#000000A0", radius=30)
@@ -425,9 +450,6 @@ class Screens:
         label(hc, "Text", "DRAG THE PEDAL TO STEER", 30, "center", (60, 0), (380, 56), WHITE)
         self.gm_fields["HintControls"] = hc.ref()
         self.gm_fields["Steering"] = wheel.ref("Image")
-        feedback.run_prompts(p)
-        self.pause_button = node(p, "PauseButton", "topright", (-40, -250), (110, 110))
-        return p
 
     def result(self, gm):
         p = self.panel("FinishMenu")

@@ -15,6 +15,45 @@ HALF_HEIGHT = {"Crate": 0.6, "BigCrate": 1.0, "GoldCrate": 0.5, "Barrel": 0.6, "
                "Cone": 0.375, "Special": None}
 
 
+def special_obstacle(t, m, shared):
+    """The theme's own obstacle and the half height it stands on."""
+    special = t["special"]
+    if special == "haybale":
+        o = obstacle_root("HayBale", 30, 50, "BoxCollider", size=(1.6, 1.4, 1.4))
+        part(o, "Bale", "Cylinder", m["special"], rotation=(0, 0, 90), scale=(1.4, 1.6, 1.4))
+        for i, x in enumerate((-0.4, 0.4)):
+            part(o, "Twine%d" % i, "Cylinder", m["ring"], position=(x, 0, 0),
+                 rotation=(0, 0, 90), scale=(1.42, 0.05, 1.42), shadows=False)
+        half = 0.7
+    elif special == "snowman":
+        o = obstacle_root("Snowman", 30, 30, "BoxCollider", size=(1.2, 2.4, 1.2))
+        part(o, "Bottom", "Sphere", m["special"], position=(0, -0.65, 0), scale=(1.2, 1.1, 1.2))
+        part(o, "Middle", "Sphere", m["special"], position=(0, 0.25, 0), scale=(0.9, 0.85, 0.9))
+        part(o, "Head", "Sphere", m["special"], position=(0, 0.9, 0), scale=(0.6, 0.6, 0.6))
+        part(o, "Nose", "Cylinder", shared["carrot"], position=(0, 0.9, -0.38),
+             rotation=(90, 0, 0), scale=(0.08, 0.3, 0.08), shadows=False)
+        for i, x in enumerate((-0.12, 0.12)):
+            part(o, "Eye%d" % i, "Sphere", shared["coal"], position=(x, 1.0, -0.27),
+                 scale=(0.08, 0.08, 0.08), shadows=False)
+        half = 1.2
+    elif special == "barrier":
+        o = obstacle_root("Barrier", 25, 120, "BoxCollider", size=(2.2, 0.9, 0.6))
+        part(o, "Top", "Cube", m["special"], position=(0, 0.1, 0), scale=(2.2, 0.7, 0.35))
+        part(o, "Foot", "Cube", m["special"], position=(0, -0.3, 0), scale=(2.2, 0.3, 0.6))
+        half = 0.45
+    elif special == "basalt":
+        o = obstacle_root("Basalt", 30, 100, "BoxCollider", size=(1.5, 1.1, 1.3))
+        part(o, "Rock", "Sphere", m["special"], scale=(1.7, 1.3, 1.5))
+        part(o, "Chip", "Sphere", m["special"], position=(0.5, 0.3, 0.2), scale=(0.7, 0.6, 0.6))
+        half = 0.55
+    else:
+        o = obstacle_root("Orb", 30, 20, "SphereCollider")
+        o.components[1]["fields"] = {"radius": 0.6}
+        part(o, "Glow", "Sphere", m["special"], scale=(1.2, 1.2, 1.2))
+        half = 0.6
+    return o, half
+
+
 def obstacle_templates(t, m, shared):
     n = t["n"]
     folder = "Props/Theme%d/" % n
@@ -60,40 +99,7 @@ def obstacle_templates(t, m, shared):
              position=(0, y, 0), scale=(s, 0.25, s))
     save("Cone", o, 0.375)
 
-    special = t["special"]
-    if special == "haybale":
-        o = obstacle_root("HayBale", 30, 50, "BoxCollider", size=(1.6, 1.4, 1.4))
-        part(o, "Bale", "Cylinder", m["special"], rotation=(0, 0, 90), scale=(1.4, 1.6, 1.4))
-        for i, x in enumerate((-0.4, 0.4)):
-            part(o, "Twine%d" % i, "Cylinder", m["ring"], position=(x, 0, 0),
-                 rotation=(0, 0, 90), scale=(1.42, 0.05, 1.42), shadows=False)
-        half = 0.7
-    elif special == "snowman":
-        o = obstacle_root("Snowman", 30, 30, "BoxCollider", size=(1.2, 2.4, 1.2))
-        part(o, "Bottom", "Sphere", m["special"], position=(0, -0.65, 0), scale=(1.2, 1.1, 1.2))
-        part(o, "Middle", "Sphere", m["special"], position=(0, 0.25, 0), scale=(0.9, 0.85, 0.9))
-        part(o, "Head", "Sphere", m["special"], position=(0, 0.9, 0), scale=(0.6, 0.6, 0.6))
-        part(o, "Nose", "Cylinder", shared["carrot"], position=(0, 0.9, -0.38),
-             rotation=(90, 0, 0), scale=(0.08, 0.3, 0.08), shadows=False)
-        for i, x in enumerate((-0.12, 0.12)):
-            part(o, "Eye%d" % i, "Sphere", shared["coal"], position=(x, 1.0, -0.27),
-                 scale=(0.08, 0.08, 0.08), shadows=False)
-        half = 1.2
-    elif special == "barrier":
-        o = obstacle_root("Barrier", 25, 120, "BoxCollider", size=(2.2, 0.9, 0.6))
-        part(o, "Top", "Cube", m["special"], position=(0, 0.1, 0), scale=(2.2, 0.7, 0.35))
-        part(o, "Foot", "Cube", m["special"], position=(0, -0.3, 0), scale=(2.2, 0.3, 0.6))
-        half = 0.45
-    elif special == "basalt":
-        o = obstacle_root("Basalt", 30, 100, "BoxCollider", size=(1.5, 1.1, 1.3))
-        part(o, "Rock", "Sphere", m["special"], scale=(1.7, 1.3, 1.5))
-        part(o, "Chip", "Sphere", m["special"], position=(0.5, 0.3, 0.2), scale=(0.7, 0.6, 0.6))
-        half = 0.55
-    else:
-        o = obstacle_root("Orb", 30, 20, "SphereCollider")
-        o.components[1]["fields"] = {"radius": 0.6}
-        part(o, "Glow", "Sphere", m["special"], scale=(1.2, 1.2, 1.2))
-        half = 0.6
+    o, half = special_obstacle(t, m, shared)
     save("Special", o, half)
 
     # A wall of fragments: each brick stays put until something other than a brick hits it. The
