@@ -49,7 +49,7 @@ std::string usage() {
            "(assets/autoplay/personas.json)\n"
            "  --screenshot-dir DIR       write screenshots into DIR\n"
            "  --screenshot-every SECONDS one screenshot every SECONDS of game time\n"
-           "  --window WxH               window size (default 1280x720)\n"
+           "  --window WxH               window size (default: the last one, else 1280x720)\n"
            "  --fullscreen               start full screen\n"
            "  --quality LEVEL            low, medium, high or auto (default: the settings page's\n"
            "                             choice, else auto)\n"
@@ -167,6 +167,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 } else {
                     o.windowWidth = static_cast<int>(w);
                     o.windowHeight = static_cast<int>(h);
+                    o.windowGiven = true;
                 }
             }
         } else {

@@ -29,7 +29,8 @@ struct Options {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
-    std::string quality;  // "low", "medium", "high", "auto"; empty: the settings page's choice
+    bool windowGiven = false;  // --window: a window of that size, not the stored one
+    std::string quality;       // "low", "medium", "high", "auto"; empty: the settings page's choice
     std::string adSimFile;
     std::string commonConfigUrl;
     std::string promoUrl;

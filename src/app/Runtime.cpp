@@ -15,6 +15,7 @@
 #include "game/data/PrefKeys.h"
 #include "game/flow/FlowComponents.h"
 #include "game/flow/Settingspage.h"
+#include "game/flow/WindowSettings.h"
 #include "game/props/PropComponents.h"
 #include "game/vehicle/VehicleComponents.h"
 #include "platform/audio/AudioClip.h"
@@ -165,15 +166,19 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     render::RenderOptions ro;
     ro.mode = options.headless ? render::RenderOptions::Mode::Headless
                                : render::RenderOptions::Mode::Auto;
-    ro.width = options.windowWidth;
-    ro.height = options.windowHeight;
-    ro.fullscreen = options.fullscreen;
+    // The window the player left, unless the command line asks for one.
+    const render::WindowState given{options.windowWidth, options.windowHeight, options.fullscreen};
+    const render::WindowState window = options.windowGiven ? given : windowsettings::stored(given);
+    ro.width = window.width;
+    ro.height = window.height;
+    ro.fullscreen = options.fullscreen || window.fullscreen;
     ro.headlessOverlays = false;
     // --quality wins over the settings page's stored choice; "auto" or nothing: automatic.
     ro.fixedQuality = render::parseQuality(
         options.quality.empty() ? prefs::getString(PrefKeys::Quality) : options.quality,
         ro.quality);
     add(std::make_unique<render::RenderSystem>(ro));
+    windowsettings::follow();
     if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
         r->setScreenshotSchedule(options.screenshotDir,
                                  options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "Harness.h"
 #include "app/Game.h"
 #include "app/Runtime.h"
+#include "game/data/PrefKeys.h"
+#include "game/flow/WindowSettings.h"
 #include "platform/input/AppState.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
@@ -112,6 +116,127 @@ struct WindowedGame : ::testing::Test {
 };
 
 }  // namespace
+
+// The window the player left, stored as a previous session would have.
+struct StoredWindowGame : WindowedGame {
+    void SetUp() override {}
+    void storeBefore(const std::function<void()>& sets) {
+        ASSERT_TRUE(prefs::open(data.str()));
+        sets();
+        prefs::close();
+    }
+    SDL_Window* window() { return SDL_GL_GetCurrentWindow(); }
+    void pushKey(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        e.type = SDL_KEYUP;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+};
+
+TEST_F(StoredWindowGame, OpensAsStoredAndKeepsEveryResizeAndFullScreenSwitch) {
+    storeBefore([] {
+        prefs::setInt(PrefKeys::WindowWidth, 900);
+        prefs::setInt(PrefKeys::WindowHeight, 640);
+        prefs::setInt(PrefKeys::FullScreen, 0);
+    });
+    open(1280, 720);
+    ASSERT_NE(window(), nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window(), &w, &h);
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 640);
+
+    // A resize is kept once it rests; the UI lays itself out at the new size.
+    SDL_SetWindowSize(window(), 1000, 700);
+    ASSERT_TRUE(engine->runUntil([] { return prefs::getInt(PrefKeys::WindowWidth) == 1000; }, 10))
+        << "the resize was not stored";
+    EXPECT_EQ(prefs::getInt(PrefKeys::WindowHeight), 700);
+    EXPECT_EQ(render::RenderSystem::instance()->width(), 1000);
+
+    // F11 switches to full screen at once; the windowed size stays the one to come back to.
+    pushKey(SDLK_F11);
+    engine->runFrames(3);
+    EXPECT_TRUE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(prefs::getInt(PrefKeys::FullScreen), 1);
+    engine->runSeconds(1.0);
+    EXPECT_EQ(prefs::getInt(PrefKeys::WindowWidth), 1000);
+
+    // The next start opens full screen.
+    runtime.reset();
+    engine.reset();
+    prefs::close();
+    open(1280, 720);
+    EXPECT_TRUE(render::RenderSystem::instance()->fullscreen());
+    EXPECT_TRUE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(StoredWindowGame, AnUnusableStoredWindowOpensTheDefaultWindow) {
+    storeBefore([] {
+        prefs::setInt(PrefKeys::WindowWidth, 0);
+        prefs::setInt(PrefKeys::WindowHeight, 0);
+        prefs::setString(PrefKeys::FullScreen, "yes");
+    });
+    open(1280, 720);
+    ASSERT_NE(window(), nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window(), &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_FALSE(render::RenderSystem::instance()->fullscreen());
+    EXPECT_TRUE(log.containsError("the stored window size 0x0 is unusable; opening 1280x720"));
+}
+
+TEST(StoredWindow, ReadsBackWhatWasStoredAndFallsBackOnWhatNobodyCouldUse) {
+    const render::WindowState fallback{1280, 720, false};
+    struct Case {
+        const char* name;
+        int width, height;       // -1: not stored
+        const char* fullscreen;  // nullptr: not stored; stored as an int when it is one
+        render::WindowState expected;
+    } cases[] = {
+        {"nothing stored", -1, -1, nullptr, {1280, 720, false}},
+        {"a window", 900, 640, "0", {900, 640, false}},
+        {"full screen", 900, 640, "1", {900, 640, true}},
+        {"the smallest window", 320, 240, nullptr, {320, 240, false}},
+        {"0x0", 0, 0, nullptr, {1280, 720, false}},
+        {"negative", -800, -600, nullptr, {1280, 720, false}},
+        {"huge", 100000, 100000, nullptr, {1280, 720, false}},
+        {"a width without a height", 900, -1, nullptr, {1280, 720, false}},
+        {"a full-screen flag of 7", 900, 640, "7", {900, 640, false}},
+        {"a full-screen flag as text", 900, 640, "yes", {900, 640, false}},
+    };
+    test::TempDir dir("wf-window-prefs");
+    ASSERT_TRUE(prefs::open(dir.str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs::deleteAll();
+        if (c.width != -1) prefs::setInt(PrefKeys::WindowWidth, c.width);
+        if (c.height != -1) prefs::setInt(PrefKeys::WindowHeight, c.height);
+        if (c.fullscreen) {
+            if (std::isdigit(static_cast<unsigned char>(c.fullscreen[0])))
+                prefs::setInt(PrefKeys::FullScreen, std::atoi(c.fullscreen));
+            else
+                prefs::setString(PrefKeys::FullScreen, c.fullscreen);
+        }
+        const render::WindowState w = windowsettings::stored(fallback);
+        EXPECT_EQ(w.width, c.expected.width);
+        EXPECT_EQ(w.height, c.expected.height);
+        EXPECT_EQ(w.fullscreen, c.expected.fullscreen);
+    }
+
+    // Storing writes all three; a size nobody could use leaves the last good one.
+    windowsettings::store({1024, 768, true});
+    windowsettings::store({0, 0, false});
+    const render::WindowState w = windowsettings::stored(fallback);
+    EXPECT_EQ(w.width, 1024);
+    EXPECT_EQ(w.height, 768);
+    EXPECT_FALSE(w.fullscreen);
+    prefs::close();
+}
 
 struct OversizedWindow : WindowedGame {
     void SetUp() override { open(16384, 16384); }

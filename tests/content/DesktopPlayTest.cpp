@@ -9,6 +9,7 @@
 #include "Harness.h"
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
@@ -204,6 +205,36 @@ TEST_F(DesktopPlay, NoPauseOutsideARunOrOverAnAdAndTheBackKeyClosesTheSettings) 
     EXPECT_TRUE(p.isPaused());
 }
 
+TEST_F(DesktopPlay, EverySettingsButtonDoesWhatItSaysAndIsKept) {
+    C_GameManager& gm = load(1);
+    gm.Opensettingspage();
+    h.seconds(0.5);
+    Settingspage& page = *gm.Settingspage->getComponent<Settingspage>();
+    auto press = [&](const char* name) {
+        Transform* t = gm.Settingspage->transform().find(std::string("Box/") + name);
+        return t && ui::click(t->gameObject());
+    };
+    ASSERT_TRUE(press("FullScreen"));
+    EXPECT_TRUE(systems.render().fullscreen());
+    EXPECT_EQ(prefs::getInt(PrefKeys::FullScreen), 1);
+    EXPECT_EQ(page.Fullscreenlabel->text, "FULL SCREEN: ON");
+    // F11 while the page is open: the button follows the window.
+    systems.render().setFullscreen(false);
+    h.frames(1);
+    EXPECT_EQ(page.Fullscreenlabel->text, "FULL SCREEN: OFF");
+
+    prefs::setString(PrefKeys::Quality, "auto");
+    ASSERT_TRUE(press("Quality"));
+    EXPECT_EQ(prefs::getString(PrefKeys::Quality), "low");
+    EXPECT_EQ(page.Qualitylabel->text, "QUALITY: LOW");
+
+    ASSERT_TRUE(press("SoundOn"));
+    EXPECT_TRUE(Settingspage::muted());
+    EXPECT_EQ(AudioListener::volume(), 0.0f);
+    ASSERT_TRUE(press("SoundOff"));
+    EXPECT_FALSE(Settingspage::muted());
+}
+
 TEST_F(DesktopPlay, RestartAndGarageFromThePauseScreenPayNothing) {
     C_GameManager& gm = load(1);
     startRun(gm);
@@ -230,9 +261,10 @@ TEST_F(DesktopPlay, APressSeenAtTheStartOfAFrameDrivesThatFramesMotor) {
     h.frames(1);
     const float oneFrame = 3.0f * time::unscaledDeltaTime();
     EXPECT_NEAR(in.motorInput, oneFrame, 1e-5f);
-    if (time::fixedTime() > fixedBefore)
+    if (time::fixedTime() > fixedBefore) {
         EXPECT_NEAR(gm.playerVehicle->motorInput, oneFrame, 1e-5f)
             << "the vehicle's step of the same frame saw the press";
+    }
     script().keyUp(Key::Space);
 }
 
@@ -281,6 +313,84 @@ TEST_F(DesktopPlay, GarageCardsPricesAndBarsFollowEveryPurchase) {
     gm.UpgradeEngine();
     EXPECT_EQ(before - C_API::GetCurrency(), labelled) << "the upgrade charges what it said";
     EXPECT_GT(garage.Speedimg->fillAmount, barBefore) << "the bar shows the upgraded speed";
+}
+
+TEST_F(DesktopPlay, EveryPriceLabelSaysWhatTheNextPressCharges) {
+    C_GameManager& gm = load(1);
+    ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "Upgradeclicked")));
+    h.seconds(1.0);
+    selectcar& garage = *gm._selectcar;
+    C_PlayerVehicles& catalogue = *C_PlayerVehicles::Instance();
+    C_API::AddCurrency(10000000);
+    struct Track {
+        Ref<ui::Text>* label;
+        void (C_GameManager::*upgrade)();
+    } tracks[] = {{&gm.upgradeEngineLevelPrice, &C_GameManager::UpgradeEngine},
+                  {&gm.upgradeBoostLevelPrice, &C_GameManager::UpgradeBoost},
+                  {&gm.upgradeBonusLevelPrice, &C_GameManager::UpgradeBonus}};
+    // Browse every vehicle and buy on each: what the labels say is what is charged, at once.
+    for (int v = 0; v < int(gm.allPlayerVehicles.size()); ++v) {
+        SCOPED_TRACE("vehicle " + std::to_string(v));
+        if (v > 0) ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "NextVehicle")));
+        ASSERT_EQ(gm.selectedVehicle, v);
+        for (const Track& t : tracks) {
+            for (int purchase = 0; purchase < 2; ++purchase) {
+                const int said = std::atoi((*t.label)->text.c_str());
+                const int before = C_API::GetCurrency();
+                (gm.*t.upgrade)();
+                EXPECT_EQ(before - C_API::GetCurrency(), said);
+            }
+        }
+        // The buy button says the shown vehicle's price, and the vehicle costs that.
+        if (gm.buyVehicleButton->gameObject().activeSelf()) {
+            auto* price = gm.buyVehicleButton->getComponentInChildren<ui::Text>(true);
+            EXPECT_EQ(std::atoi(price->text.c_str()), catalogue.vehicles[v].price);
+        }
+    }
+    // Each locked card says what its vehicle takes: the coins, or the videos still to watch.
+    for (size_t i = 0; i < garage.Allvehicledetails.size(); ++i) {
+        const auto& card = garage.Allvehicledetails[i];
+        if (!card.Lockset->activeSelf()) continue;
+        const int videos = gm.WatchVideoCount[i];
+        const std::string expected = videos > 0
+                                         ? std::to_string(prefs::getInt(PrefKeys::watch(videos))) +
+                                               "/" + std::to_string(videos) + " VIDEOS"
+                                         : std::to_string(catalogue.vehicles[i].price);
+        EXPECT_EQ(card.vehicleprice->text, expected) << "card " << i;
+    }
+    // A track at its top sells nothing more.
+    prefs::setInt(PrefKeys::EngineLevel, 100);
+    gm.CheckAllUpgrades();
+    EXPECT_EQ(gm.upgradeEngineLevelPrice->text, "MAX");
+    const int before = C_API::GetCurrency();
+    gm.UpgradeEngine();
+    EXPECT_EQ(C_API::GetCurrency(), before);
+}
+
+TEST_F(DesktopPlay, EveryGarageCardNameFitsItsCardAtEveryWindowSize) {
+    C_GameManager& gm = load(1);
+    ASSERT_TRUE(ui::click(*wiredButton("C_GameManager", "Upgradeclicked")));
+    h.seconds(2.0);
+    for (Vec2 size : {Vec2{800, 600}, Vec2{1024, 768}, Vec2{1920, 1080}, Vec2{2560, 1080}}) {
+        render::detail::setScreenSize(int(size.x), int(size.y));
+        h.frames(1);
+        for (const auto& card : gm._selectcar->Allvehicledetails) {
+            Transform* t = card.Cardimg->transform().find("Name");
+            ASSERT_NE(t, nullptr);
+            auto* name = t->gameObject().getComponent<ui::Text>();
+            auto* rect = t->gameObject().getComponent<ui::RectTransform>();
+            const ui::Rect cardRect =
+                card.Cardimg->gameObject().getComponent<ui::RectTransform>()->screenRect();
+            // Canvas units to pixels at this size.
+            const float scale = rect->screenRect().width / rect->rect().width;
+            // As much room on the right of the name as on its left.
+            const float margin = rect->screenRect().xMin() - cardRect.xMin();
+            const float right = rect->screenRect().xMin() + name->measure(0).x * scale;
+            EXPECT_LE(right, cardRect.xMax() - margin)
+                << name->text << " at " << size.x << "x" << size.y;
+        }
+    }
+    render::detail::setScreenSize(1920, 1080);
 }
 
 TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {

@@ -195,6 +195,18 @@ def icon_pause():
 ICONS["pause"] = icon_pause
 
 
+def icon_expand():
+    # Four corner brackets: full screen.
+    parts = []
+    for cx, cy, sx, sy in ((20, 20, 1, 1), (76, 20, -1, 1), (20, 76, 1, -1), (76, 76, -1, -1)):
+        parts.append(rbox(cx + sx * 9, cy, 13, 5, 2))
+        parts.append(rbox(cx, cy + sy * 9, 5, 13, 2))
+    return _icon(union(*parts))
+
+
+ICONS["expand"] = icon_expand
+
+
 def app_icon():
     """The desktop's icon of the game: a pickup flying off a ramp on an orange tile."""
     s = 256

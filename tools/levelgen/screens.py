@@ -188,26 +188,31 @@ class Screens:
         motion.slide_in(cards, motion.DOWN, 0.2, 400)
         details = []
         n = len(self.vehicles)
+        pitch = min(350.0, 1560.0 / n)
+        # One size for every name, small enough for the longest: a bold capital is at most about
+        # 0.8 of the font size wide.
+        longest = max(len(v) for v, _ in self.vehicles)
+        name_size = min(28, int((pitch - 36) / (0.8 * longest)))
         for i, (vname, price) in enumerate(self.vehicles):
-            pitch = min(350.0, 1560.0 / n)
             card = node(cards, "Card%d" % i, "bottom", ((i - (n - 1) / 2) * pitch, 0),
                         (pitch - 14, 156), pivot=(0.5, 0))
             face = image(card, PANEL, radius=22, raycast=True)
             card.comp("Button", onClick=[call(gm, "Showvehicle", i)],
                       colors={"pressedColor": "#B8B8B8"})
-            label(card, "Name", vname.upper(), 28, "topleft", (18, -10), (300, 40), WHITE, align=3)
+            label(card, "Name", vname.upper(), name_size, "topleft", (18, -10), (pitch - 36, 40),
+                  WHITE, align=3)
             label(card, "S", "SPD", 20, "topleft", (18, -52), (60, 28), MUTED, align=3)
             _, sb = bar(card, "Speed", "topleft", (80, -57), (pitch - 120, 16), ORANGE)
             label(card, "H", "HDL", 20, "topleft", (18, -82), (60, 28), MUTED, align=3)
             _, hb = bar(card, "Handling", "topleft", (80, -87), (pitch - 120, 16), BLUE)
-            owned = node(card, "Owned", "bottomleft", (18, 8), (300, 40))
+            owned = node(card, "Owned", "bottomleft", (18, 8), (pitch - 36, 40))
             icon(owned, "Icon", "check", 34, "left", (0, 0), GREEN)
-            label(owned, "Text", "OWNED", 26, "left", (44, 0), (200, 36), GREEN, align=3)
-            locked = node(card, "Locked", "bottomleft", (18, 8), (300, 40), active=False)
+            label(owned, "Text", "OWNED", 26, "left", (44, 0), (pitch - 80, 36), GREEN, align=3)
+            locked = node(card, "Locked", "bottomleft", (18, 8), (pitch - 36, 40), active=False)
             icon(locked, "Icon", "lock", 32, "left", (0, 0), MUTED)
             videos = WATCH_VIDEOS.get(vname, 0)
             price_text = ("%d VIDEOS" % videos) if videos else str(price)
-            pl = label(locked, "Price", price_text, 26, "left", (44, 0), (220, 36), YELLOW,
+            pl = label(locked, "Price", price_text, 26, "left", (44, 0), (pitch - 80, 36), YELLOW,
                        align=3)
             spd, hdl = VEHICLE_STATS.get(vname, (0.5, 0.5))
             details.append({"Vehiclename": vname, "Speedimg": sb.ref(), "Handlingimg": hb.ref(),
@@ -565,23 +570,27 @@ class Screens:
         image(p, "#000000B0", raycast=True)
         p.comp("CanvasGroup")
         p.comp("Animator", controller="Animations/Popup", unscaledTime=True)
-        box = node(p, "Box", "center", (0, 0), (760, 850))
+        # 900 high: the canvas is about 935 units high on a 21:9 screen.
+        box = node(p, "Box", "center", (0, 0), (760, 900))
         image(box, CARD, radius=40, raycast=True)
-        label(box, "Title", "SETTINGS", 64, "top", (0, -40), (600, 90), WHITE, outline=True)
-        on = button(box, "SoundOn", [call(p, "Soundonbuttonclicked", component="Settingspage")],
-                    "top", (0, -170), (520, 120), GREEN, "SOUND ON", 46, "speaker_on", 64)
-        off = button(box, "SoundOff", [call(p, "Soundoffbuttonclicked", component="Settingspage")],
-                     "top", (0, -170), (520, 120), GREY, "SOUND OFF", 46, "speaker_off", 64,
-                     active=False)
-        privacy = button(box, "Privacy", [call(p, "Privacybuttonclicked", component="Settingspage")],
-                         "top", (0, -320), (520, 120), BLUE, "PRIVACY POLICY", 40, "shield", 60)
-        quality = button(box, "Quality", [call(p, "Qualitybuttonclicked", component="Settingspage")],
-                         "top", (0, -470), (520, 120), PURPLE, "QUALITY: AUTO", 40, "gear", 60)
+        label(box, "Title", "SETTINGS", 64, "top", (0, -36), (600, 90), WHITE, outline=True)
+
+        def row(name, method, y, colour, caption, ic, active=True):
+            return button(box, name, [call(p, method, component="Settingspage")], "top", (0, y),
+                          (520, 110), colour, caption, 40, ic, 58, active=active)
+        on = row("SoundOn", "Soundonbuttonclicked", -140, GREEN, "SOUND ON", "speaker_on")
+        off = row("SoundOff", "Soundoffbuttonclicked", -140, GREY, "SOUND OFF", "speaker_off",
+                  active=False)
+        full = row("FullScreen", "Fullscreenbuttonclicked", -270, ORANGE, "FULL SCREEN: OFF",
+                   "expand")
+        quality = row("Quality", "Qualitybuttonclicked", -400, PURPLE, "QUALITY: AUTO", "gear")
+        privacy = row("Privacy", "Privacybuttonclicked", -530, BLUE, "PRIVACY POLICY", "shield")
         back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
-                      "bottom", (0, 50), (360, 110), RED, "BACK", 46, "back", 56)
-        motion.stagger([on, off, privacy, quality, back], motion.pop_in, 0.06, 0.12)
+                      "bottom", (0, 40), (360, 110), RED, "BACK", 46, "back", 56)
+        motion.stagger([on, off, full, quality, privacy, back], motion.pop_in, 0.06, 0.12)
         p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"),
-               Qualitylabel=quality.find("Caption").ref("Text"))
+               Qualitylabel=quality.find("Caption").ref("Text"),
+               Fullscreenlabel=full.find("Caption").ref("Text"))
         return p
 
     def pause(self):

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/Math.h"
 
@@ -31,9 +32,15 @@ struct PrefKeys {
     // The render quality the settings page chose: "low", "medium", "high"; "auto" or absent:
     // picked from the frame times (text).
     static constexpr const char* Quality = "Quality";
+    // The window out of full screen, in window points (int), and 1 when full screen (int).
+    static constexpr const char* WindowWidth = "WindowWidth";
+    static constexpr const char* WindowHeight = "WindowHeight";
+    static constexpr const char* FullScreen = "FullScreen";
     // 1 once the first-run hint has been dismissed (int).
     static constexpr const char* ShowHint = "showHint";
 
+    // Times the key hint `name` has been shown (int): "KeyHint_" + name.
+    static std::string keyHint(std::string_view name) { return "KeyHint_" + std::string(name); }
     // A theme unlocked (bool as 1/0): "Theme" + n.
     static std::string theme(int n) { return "Theme" + std::to_string(n); }
     // Videos watched towards a vehicle's shared video counter: "Watch_" + counter.

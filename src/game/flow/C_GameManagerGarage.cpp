@@ -238,6 +238,8 @@ void C_GameManager::WatchVideoToGetCarClicked() {
             std::string owned = gm.vehicleKey(index);
             if (!owned.empty()) C_API::SetBool(owned, true);
             gm.SpawnVehicle();
+        } else {
+            selectcar::_checkbuttonclickevent.raise();  // the card's video count too
         }
     });
 }
@@ -321,8 +323,14 @@ void C_GameManager::CheckAllUpgrades() {
     Ref<ui::Button>* buttons[3] = {&upgradeEngine, &upgradeBoost, &upgradeBonus};
     for (int i = 0; i < 3; ++i)
         if (*levels[i]) (*levels[i])->setText("Level: " + std::to_string(tracks[i].level));
-    for (int i = 0; i < 3; ++i)
-        if (*prices[i]) (*prices[i])->setNumber(tracks[i].price);
+    // A track at its top level sells nothing more: no price to show.
+    for (int i = 0; i < 3; ++i) {
+        if (!*prices[i]) continue;
+        if (tracks[i].level >= 100)
+            (*prices[i])->setText("MAX");
+        else
+            (*prices[i])->setNumber(tracks[i].price);
+    }
     for (int i = 0; i < 3; ++i) setActive(*badges[i], false);
     if (PlaneName) PlaneName->setText("Plane " + std::to_string(selectedVehicle + 1));
     int coins = C_API::GetCurrency();

@@ -97,6 +97,9 @@ void registerSceneActions() {
     registry::addMethod<Settingspage>("Rateusbuttonclicked", &Settingspage::Rateusbuttonclicked);
     registry::addMethod<Settingspage>("Privacybuttonclicked", &Settingspage::Privacybuttonclicked);
     registry::addMethod<Settingspage>("Backbuttonclicked", &Settingspage::Backbuttonclicked);
+    registry::addMethod<Settingspage>("Qualitybuttonclicked", &Settingspage::Qualitybuttonclicked);
+    registry::addMethod<Settingspage>("Fullscreenbuttonclicked",
+                                      &Settingspage::Fullscreenbuttonclicked);
     registry::addMethod<Pausepage>("Pausebuttonclicked", &Pausepage::Pausebuttonclicked);
     registry::addMethod<Pausepage>("Resumebuttonclicked", &Pausepage::Resumebuttonclicked);
     registry::addMethod<Pausepage>("Restartbuttonclicked", &Pausepage::Restartbuttonclicked);

@@ -5,6 +5,7 @@
 
 #include "game/data/PrefKeys.h"
 #include "game/flow/AdPort.h"
+#include "game/flow/WindowSettings.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -32,6 +33,7 @@ void Settingspage::applyStoredSettings() {
 void Settingspage::onEnable() {
     Soundstatus();
     Qualitystatus();
+    Fullscreenstatus();
     input::onBack(this, [this] {
         Backbuttonclicked();
         return true;
@@ -96,6 +98,18 @@ void Settingspage::Qualitybuttonclicked() {
             r->setAutomaticQuality();
     }
     Qualitystatus();
+    playButtonSound();
+}
+
+void Settingspage::Fullscreenstatus() {
+    if (Fullscreenlabel)
+        Fullscreenlabel->setText(windowsettings::fullscreen() ? "FULL SCREEN: ON"
+                                                              : "FULL SCREEN: OFF");
+}
+
+void Settingspage::Fullscreenbuttonclicked() {
+    windowsettings::setFullscreen(!windowsettings::fullscreen());
+    Fullscreenstatus();
     playButtonSound();
 }
 

@@ -1,5 +1,6 @@
 // The settings page: sound on and off (kept under "Mutestatus"), the render quality (kept under
-// "Quality": automatic, low, medium, high in turn), privacy policy and back. The back key closes
+// "Quality": automatic, low, medium, high in turn), full screen (WindowSettings.h), privacy
+// policy and back. The back key closes
 // it as its back button does.
 #pragma once
 
@@ -15,16 +16,20 @@ public:
     Ref<GameObject> Soundonbtn;   // shown while sound is on
     Ref<GameObject> Soundoffbtn;  // shown while sound is off
     Ref<render::Animator> Anim;
-    Ref<ui::Text> Qualitylabel;  // caption of the quality button
+    Ref<ui::Text> Qualitylabel;     // caption of the quality button
+    Ref<ui::Text> Fullscreenlabel;  // caption of the full-screen button
 
     void visitFields(FieldVisitor& v) override {
         v.field("Soundonbtn", Soundonbtn);
         v.field("Soundoffbtn", Soundoffbtn);
         v.field("Anim", Anim);
         v.field("Qualitylabel", Qualitylabel);
+        v.field("Fullscreenlabel", Fullscreenlabel);
     }
     void onEnable() override;
     void onDisable() override;
+    // F11 and Alt+Enter switch full screen under the open page too.
+    void update() override { Fullscreenstatus(); }
 
     // The stored sound state, for every screen that switches it: "false" under "Mutestatus"
     // is muted.
@@ -43,6 +48,10 @@ public:
     void Qualitybuttonclicked();
     // Shows the stored quality choice on the button.
     void Qualitystatus();
+    // Full screen on or off: applied to the window and stored.
+    void Fullscreenbuttonclicked();
+    // Shows the window's state on the button.
+    void Fullscreenstatus();
     void Rateusbuttonclicked() {}
     void Privacybuttonclicked();
     void Backbuttonclicked();

@@ -3,6 +3,7 @@
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
 #include "game/data/PrefKeys.h"
+#include "game/flow/C_GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/prefs/Prefs.h"
@@ -24,6 +25,17 @@ void selectcar::onDisable() {
     if (Enablenormalset) Enablenormalset();
 }
 
+// What the card's lock says it takes: the videos still to watch, or the coins.
+std::string selectcar::priceText(size_t index) const {
+    const C_GameManager* gm = C_GameManager::Instance();
+    const int videos = gm && index < gm->WatchVideoCount.size() ? gm->WatchVideoCount[index] : 0;
+    const int watched = videos > 0 ? prefs::getInt(PrefKeys::watch(videos), 0) : 0;
+    if (videos > 0 && watched < videos)
+        return std::to_string(watched) + "/" + std::to_string(videos) + " VIDEOS";
+    const C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
+    return std::to_string(catalogue ? catalogue->vehicles[index].price : 0);
+}
+
 void selectcar::Checkcarstatus() {
     C_PlayerVehicles* catalogue = C_PlayerVehicles::Instance();
     size_t known = catalogue ? catalogue->vehicles.size() : 0;
@@ -38,6 +50,7 @@ void selectcar::Checkcarstatus() {
             const auto& t = catalogue->vehicles[i].carController;
             if (t) owned = C_API::GetBool(t->name());
         }
+        if (i < known && card.vehicleprice) card.vehicleprice->setText(priceText(i));
         if (card.Lockset) card.Lockset->setActive(false);
         if (card.Selectset) card.Selectset->setActive(false);
         if (owned) {

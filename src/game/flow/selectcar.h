@@ -64,13 +64,16 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    // Shows each card's owned or locked badge.
+    // Shows each card's owned or locked badge, and on the lock what the vehicle takes.
     void Checkcarstatus();
     // Shows the stat bars of vehicle `indexvalue` and highlights its card. The speed bar shows
     // the engine upgrade on top of the vehicle's own speed, as it drives.
     void Checkspeeddetalis(int indexvalue);
     // The speed bar's fill for a vehicle's own fill at an engine level (0..100).
     static float upgradedSpeedFill(float base, int engineLevel);
+
+private:
+    std::string priceText(size_t index) const;
 };
 
 }  // namespace wf

@@ -94,6 +94,15 @@ struct RenderSystem::Impl {
     bool videoInit = false;
     bool fullscreen = false;
     int width = 1920, height = 1080;
+    WindowState windowed;  // the size out of full screen, in window points
+    std::function<void(const WindowState&)> windowListener;
+    double resizedAt = -1;  // unscaled time of a resize not yet told; -1: none
+    void tellWindow() {
+        resizedAt = -1;
+        windowed.fullscreen = fullscreen;
+        if (windowListener) windowListener(windowed);
+    }
+    void windowResized(int w, int h);
 
     detail::SceneRenderer scene;
     detail::ImGuiLayer imgui;
@@ -205,6 +214,7 @@ bool RenderSystem::Impl::openWindow() {
     generation = detail::nextContextGeneration();
     detail::setLiveContext(generation);
     fullscreen = options.fullscreen;
+    windowed = {w, h, fullscreen};
     timers.init();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string rendererName = renderer ? renderer : "";
@@ -219,6 +229,16 @@ bool RenderSystem::Impl::openWindow() {
     log::info(std::string("render: window ") + std::to_string(w) + "x" + std::to_string(h) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
+}
+
+void RenderSystem::Impl::windowResized(int w, int h) {
+    // Full screen and maximised sizes are the display's; the window keeps its own for later.
+    const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
+    if (fullscreen || (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) return;
+    if (!usableWindowSize(w, h) || (w == windowed.width && h == windowed.height)) return;
+    windowed.width = w;
+    windowed.height = h;
+    resizedAt = time::unscaledTime();
 }
 
 void RenderSystem::Impl::closeWindow() {
@@ -375,6 +395,8 @@ RenderSystem::RenderSystem(RenderOptions options) : impl_(std::make_unique<Impl>
     if (m.headless) {
         m.width = std::max(1, options.virtualWidth);
         m.height = std::max(1, options.virtualHeight);
+        m.windowed = {options.width, options.height, options.fullscreen};
+        m.fullscreen = options.fullscreen;
     } else {
         SDL_GL_GetDrawableSize(m.window, &m.width, &m.height);
     }
@@ -391,6 +413,7 @@ RenderSystem::RenderSystem(RenderOptions options) : impl_(std::make_unique<Impl>
 RenderSystem::~RenderSystem() {
     Impl& m = *impl_;
     input::removeEventPump(this);
+    if (m.resizedAt >= 0) m.tellWindow();  // a resize just before quitting is kept too
     m.joinWriter();
     if (Engine* e = Engine::instance()) e->removeSystem(this);
     if (m.gl) SDL_GL_MakeCurrent(m.window, m.gl);
@@ -426,7 +449,20 @@ void RenderSystem::setFullscreen(bool fs) {
             return;
         }
     }
+    if (fs == m.fullscreen) return;
     m.fullscreen = fs;
+    log::info(fs ? "render: full screen" : "render: windowed");
+    m.tellWindow();
+}
+
+WindowState RenderSystem::windowState() const {
+    WindowState s = impl_->windowed;
+    s.fullscreen = impl_->fullscreen;
+    return s;
+}
+
+void RenderSystem::setWindowListener(std::function<void(const WindowState&)> listener) {
+    impl_->windowListener = std::move(listener);
 }
 
 void RenderSystem::setVsync(bool vsync) {
@@ -520,6 +556,8 @@ void RenderSystem::pollWindow() {
                 closeTaken = false;
             else if (Engine* en = Engine::instance())
                 en->quit();
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            m.windowResized(e.window.data1, e.window.data2);
         } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             const SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_F1) m.debugVisible = !m.debugVisible;
@@ -533,6 +571,8 @@ void RenderSystem::pollWindow() {
 
 void RenderSystem::frameBegin() {
     impl_->simMs = 0;
+    if (impl_->resizedAt >= 0 && time::unscaledTime() - impl_->resizedAt >= 0.5)
+        impl_->tellWindow();
     // The input system pumps the window before it latches the frame's input; this catches
     // events of a run without one.
     pollWindow();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,19 @@ struct RenderOptions {
     // game run turns this off, since nobody sees them.
     bool headlessOverlays = true;
 };
+
+// The window as the player left it: its size in window points out of full screen, and whether it
+// is full screen. Sizes outside kWindowMin..kWindowMax are not windows anyone can use.
+struct WindowState {
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+};
+inline constexpr int kWindowMinWidth = 320, kWindowMinHeight = 240, kWindowMaxSide = 16384;
+inline bool usableWindowSize(int width, int height) {
+    return width >= kWindowMinWidth && height >= kWindowMinHeight && width <= kWindowMaxSide &&
+           height <= kWindowMaxSide;
+}
 
 // Filled by whoever knows the numbers (the app), shown by the F1 overlay.
 struct DebugStats {
@@ -125,6 +139,12 @@ public:
 
     void setFullscreen(bool fullscreen);
     bool fullscreen() const;
+    // The size out of full screen (the options' when headless) and the full-screen state.
+    WindowState windowState() const;
+    // Told when the window changes: at once on a full-screen switch (F11, Alt+Enter or
+    // setFullscreen), and once a resize has rested for half a second of unscaled time (a drag
+    // sends many sizes). One listener; an empty function removes it.
+    void setWindowListener(std::function<void(const WindowState&)> listener);
     void setVsync(bool vsync);
 
     // Writes shot-NNNN-tS.s.png into `dir` every `everyGameSeconds` of game time; <= 0 stops.
