@@ -341,6 +341,130 @@ Buffer labelWhoosh() {
     return b;
 }
 
+// Whoosh: the camera sweeping from the menu into the run. Noise through a band-pass that rises
+// as it comes and falls as it goes, like air past something close, over a low rumble.
+Buffer whoosh() {
+    int n = samplesFor(1.1);
+    Buffer b(n);
+    Noise r(67);
+    double low = 0.0, band = 0.0;
+    float rumble = 0.0f;
+    const float rumbleCoef = lpCoef(180.0);
+    for (int i = 0; i < n; ++i) {
+        double x = double(i) / n;
+        // Closest pass at 55 % of the way: the pitch peaks there.
+        double pass = std::exp(-std::pow((x - 0.55) / 0.2, 2.0));
+        double hz = 300.0 + 1900.0 * pass;
+        double f = 2.0 * std::sin(3.14159265 * hz / kRate);
+        float w = r.next();
+        double high = w - low - 0.7 * band;
+        band += f * high;
+        low += f * band;
+        rumble += rumbleCoef * (w - rumble);
+        double env = std::pow(std::sin(3.14159265 * std::pow(x, 0.8)), 1.5);
+        b[i] = static_cast<float>((band * (0.6 + 0.8 * pass) + rumble * 3.0) * env);
+    }
+    fadeEnds(b, 0.01, 0.05);
+    return b;
+}
+
+// A bell-like ping: a sine with an inharmonic partial, struck and ringing out.
+void ping(Buffer& b, int at, double midi, double seconds, float gain) {
+    double hz = noteHz(midi);
+    int len = std::min(samplesFor(seconds), static_cast<int>(b.size()) - at);
+    for (int i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        double env = std::min(1.0, t / 0.002) * std::exp(-t / (seconds * 0.3));
+        double v =
+            std::sin(kTau * hz * t) + 0.35 * std::sin(kTau * hz * 2.76 * t) * std::exp(-t / 0.03);
+        b[at + i] += static_cast<float>(v * env * gain);
+    }
+}
+
+// Coin arriving at the counter: a quick bright two-note ping, short so a stream of coins
+// stays a sparkle and not a smear.
+Buffer coinFly() {
+    Buffer b(samplesFor(0.26), 0.0f);
+    ping(b, 0, 95, 0.08, 0.7);                   // B6
+    ping(b, samplesFor(0.045), 100, 0.21, 1.0);  // E7
+    fadeEnds(b, 0.0005, 0.02);
+    return b;
+}
+
+// One tick of a count-up: short and dry, so fast counts stay ticks.
+Buffer countTick() {
+    int n = samplesFor(0.045);
+    Buffer b(n);
+    Noise r(71);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double tone = std::sin(kTau * 2900 * t) * 0.7 + std::sin(kTau * 1450 * t) * 0.5;
+        b[i] =
+            static_cast<float>(tone * std::exp(-t / 0.007) + r.next() * 0.5 * std::exp(-t / 0.001));
+    }
+    fadeEnds(b, 0.0003, 0.008);
+    return b;
+}
+
+// Purchase: a celebration. A quick arpeggio climbs to a bright held chord with sparkles on top.
+Buffer purchase() {
+    Buffer b(samplesFor(1.5), 0.0f);
+    const int climb[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+    int at = 0;
+    for (int k = 0; k < 4; ++k) {
+        double hz = noteHz(climb[k]);
+        double phase = 0.0;
+        int len = samplesFor(0.2);
+        for (int i = 0; i < len && at + i < static_cast<int>(b.size()); ++i) {
+            double t = double(i) / kRate;
+            phase = std::fmod(phase + hz / kRate, 1.0);
+            double env = std::min(1.0, t / 0.003) * std::exp(-t / 0.08);
+            b[at + i] += static_cast<float>(pulse(phase, hz / kRate, 0.25) * 0.3 * env);
+        }
+        at += samplesFor(0.07);
+    }
+    // The chord: triangle and soft pulse, swelling slightly, then ringing out.
+    int chordAt = at;
+    for (int note : {84, 88, 91}) {
+        double hz = noteHz(note), phase = 0.0;
+        for (int i = chordAt; i < static_cast<int>(b.size()); ++i) {
+            double t = double(i - chordAt) / kRate;
+            double vib = 1.0 + 0.004 * std::sin(kTau * 6.0 * t) * std::min(1.0, t / 0.2);
+            phase = std::fmod(phase + hz * vib / kRate, 1.0);
+            double env = std::min(1.0, t / 0.01) * std::exp(-t / 0.45);
+            double v = triangle(phase) * 0.5 + pulse(phase, hz / kRate, 0.5) * 0.12;
+            b[i] += static_cast<float>(v * env * 0.45);
+        }
+    }
+    // Sparkles: high pings scattered over the chord.
+    Noise d(73);
+    for (int k = 0; k < 7; ++k) {
+        int when = chordAt + samplesFor(0.05 + 0.11 * k + 0.03 * d.next());
+        const int notes[] = {96, 100, 103, 108};
+        ping(b, when, notes[k % 4], 0.18, 0.22f);
+    }
+    fadeEnds(b, 0.001, 0.1);
+    return b;
+}
+
+// Loading: a soft pulsing hum for as long as a load takes. Its partials are whole hertz and it
+// pulses twice a second, so two seconds loop without a seam.
+Buffer loadingLoop() {
+    constexpr int n = kRate * 2;
+    Buffer b(n);
+    Buffer air = whiteNoise(n, 79);
+    lowPassLoop(air, 2500.0);
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / kRate;
+        double pulse2 = 0.6 + 0.4 * std::pow(0.5 + 0.5 * std::cos(kTau * 2.0 * t), 2.0);
+        double hum = std::sin(kTau * 220 * t) + 0.5 * std::sin(kTau * 330 * t + 0.4) +
+                     0.25 * std::sin(kTau * 440 * t + 1.1) +
+                     0.2 * std::sin(kTau * 660 * t) * (0.5 + 0.5 * std::sin(kTau * 0.5 * t));
+        b[i] = static_cast<float>(hum * pulse2 * 0.5 + air[i] * 0.15);
+    }
+    return b;
+}
+
 // ---- music
 // ---------------------------------------------------------------------------------------
 
@@ -413,36 +537,91 @@ struct Chord {
     int minor;
 };
 
-Buffer song(int stepSamples, const std::vector<Chord>& chords, const std::vector<int>& melody,
-            bool driving, uint64_t seed) {
-    const int bars = static_cast<int>(chords.size());
-    Song s(stepSamples, bars * 16);
-    // Lead: melody as one entry per 16th step; -1 rest, 0 hold, else a midi note.
-    for (int i = 0; i < static_cast<int>(melody.size()) && i < s.steps; ++i) {
+// A stretch of a song played one way: its chords (one a bar), its lead (16 steps a bar: -1 rest,
+// 0 hold, else a midi note) and how the band plays under it. Changing these from section to
+// section is what keeps a long loop from sounding like a short one.
+struct Section {
+    std::vector<Chord> chords;
+    std::vector<int> melody;
+    enum class Drums { None, Light, Full, Driving } drums = Drums::Full;
+    enum class Bass { RootFifth, Octaves, Held } bass = Bass::RootFifth;
+    enum class Arp { None, Eighths, Sixteenths } arp = Arp::Sixteenths;
+    // A lead a diatonic third below the melody.
+    bool harmony = false;
+    // A snare roll over the last beat, into the next section.
+    bool fill = false;
+};
+
+// The C major scale step `steps` away from `midi` (a note of the scale).
+int diatonic(int midi, int steps) {
+    static constexpr int scale[] = {0, 2, 4, 5, 7, 9, 11};
+    int octave = midi / 12, pc = midi % 12, degree = 0;
+    while (degree < 6 && scale[degree] < pc) ++degree;
+    int d = degree + steps;
+    int o = octave + (d >= 0 ? d / 7 : (d - 6) / 7);
+    d = ((d % 7) + 7) % 7;
+    return o * 12 + scale[d];
+}
+
+void playLead(Song& s, int firstStep, const std::vector<int>& melody, int shift, float gain) {
+    for (int i = 0; i < static_cast<int>(melody.size()); ++i) {
         if (melody[i] <= 0) continue;
         int len = 1;
         while (i + len < static_cast<int>(melody.size()) && melody[i + len] == 0) ++len;
-        s.tone(i, len - 0.15, melody[i], 0.28f, 0, 0.25);
+        int note = shift ? diatonic(melody[i], shift) : melody[i];
+        s.tone(firstStep + i, len - 0.15, note, gain, 0, 0.25);
     }
-    for (int bar = 0; bar < bars; ++bar) {
-        const Chord& c = chords[bar];
-        int third = c.root + (c.minor ? 3 : 4), fifth = c.root + 7;
-        int base = bar * 16;
-        // Bass: root and fifth in eighths (octaves when driving).
-        for (int e = 0; e < 8; ++e) {
-            int note = driving ? (e % 2 ? c.root + 12 : c.root) : (e % 4 == 2 ? fifth : c.root);
-            s.tone(base + e * 2, 1.6, note - 24, 0.42f, 1);
-        }
-        // Arpeggio: quiet chord tones in 16ths, the chiptune shimmer.
-        const int arp[4] = {c.root + 12, third + 12, fifth + 12, third + 12};
+}
+
+void playBar(Song& s, int base, const Chord& c, const Section& sec, bool last, uint64_t seed) {
+    int third = c.root + (c.minor ? 3 : 4), fifth = c.root + 7;
+    switch (sec.bass) {
+        case Section::Bass::RootFifth:
+            for (int e = 0; e < 8; ++e)
+                s.tone(base + e * 2, 1.6, (e % 4 == 2 ? fifth : c.root) - 24, 0.42f, 1);
+            break;
+        case Section::Bass::Octaves:
+            for (int e = 0; e < 8; ++e)
+                s.tone(base + e * 2, 1.6, (e % 2 ? c.root + 12 : c.root) - 24, 0.42f, 1);
+            break;
+        case Section::Bass::Held:
+            s.tone(base, 7.6, c.root - 24, 0.4f, 1);
+            s.tone(base + 8, 7.6, (c.root - 24) + (c.minor ? 0 : 7), 0.34f, 1);
+            break;
+    }
+    // The chiptune shimmer: quiet chord tones.
+    const int arp[4] = {c.root + 12, third + 12, fifth + 12, third + 12};
+    if (sec.arp == Section::Arp::Sixteenths)
         for (int k = 0; k < 16; ++k) s.tone(base + k, 0.7, arp[k % 4], 0.07f, 0, 0.125);
-        // Drums.
-        for (int beat = 0; beat < 4; ++beat) {
-            int st = base + beat * 4;
-            if (beat % 2 == 0 || driving) s.kick(st, 0.7f);
-            if (beat % 2 == 1) s.snare(st, 0.3f, seed + st);
-            s.hat(st + 2, 0.18f, seed * 3 + st);
+    if (sec.arp == Section::Arp::Eighths)
+        for (int k = 0; k < 8; ++k) s.tone(base + 2 * k, 1.6, arp[(k * 3) % 4], 0.06f, 0, 0.125);
+    if (sec.drums == Section::Drums::None) return;
+    for (int beat = 0; beat < 4; ++beat) {
+        int st = base + beat * 4;
+        bool rolling = sec.fill && last && beat == 3;
+        bool light = sec.drums == Section::Drums::Light;
+        if (beat % 2 == 0 || sec.drums == Section::Drums::Driving) s.kick(st, light ? 0.5f : 0.7f);
+        if (rolling) {
+            for (int k = 0; k < 4; ++k) s.snare(st + k, 0.16f + 0.05f * k, seed + st + k);
+            continue;
         }
+        if (beat % 2 == 1 && !light) s.snare(st, 0.3f, seed + st);
+        s.hat(st + 2, light ? 0.12f : 0.18f, seed * 3 + st);
+        if (sec.drums == Section::Drums::Driving) s.hat(st, 0.08f, seed * 5 + st);
+    }
+}
+
+Buffer song(int stepSamples, const std::vector<Section>& sections, uint64_t seed) {
+    int bars = 0;
+    for (const Section& sec : sections) bars += static_cast<int>(sec.chords.size());
+    Song s(stepSamples, bars * 16);
+    int bar = 0;
+    for (const Section& sec : sections) {
+        int first = bar * 16;
+        playLead(s, first, sec.melody, 0, 0.28f);
+        if (sec.harmony) playLead(s, first, sec.melody, -2, 0.13f);
+        for (size_t k = 0; k < sec.chords.size(); ++k, ++bar)
+            playBar(s, bar * 16, sec.chords[k], sec, k + 1 == sec.chords.size(), seed);
     }
     // Soft limit (a rational tanh: the same warmth at a fraction of the cost).
     for (float& x : s.mix) {
@@ -452,11 +631,15 @@ Buffer song(int stepSamples, const std::vector<Chord>& chords, const std::vector
     return std::move(s.mix);
 }
 
+// The menu's music: a minute of song in five sections (a quiet opening, the tune, a lighter
+// middle with its own tune, the tune again harder and in harmony, a sparse bridge) so that
+// nothing repeats for 64 s; the bridge leads back into the opening.
 Buffer musicMenu() {
-    // I-vi-IV-V in C, twice; a bouncy lead that comes home in the last bar.
-    std::vector<Chord> chords{{60, 0}, {57, 1}, {53, 0}, {55, 0},
-                              {60, 0}, {57, 1}, {53, 0}, {55, 0}};
-    std::vector<int> m{
+    using S = Section;
+    const std::vector<Chord> axis{{60, 0}, {57, 1}, {53, 0}, {55, 0}};  // I-vi-IV-V in C
+    std::vector<Chord> twice = axis;
+    twice.insert(twice.end(), axis.begin(), axis.end());
+    const std::vector<int> tune{
         72, 0, 76, 0, 79, 0, 76, 0, 77, 0, 76, 0, 74, 0, 72, 0,   // C
         69, 0, 72, 0, 76, 0, 72, 0, 74, 0, 72, 0, 69, 0, 0,  0,   // Am
         65, 0, 69, 0, 72, 0, 69, 0, 74, 0, 72, 0, 69, 0, 65, 0,   // F
@@ -466,7 +649,40 @@ Buffer musicMenu() {
         77, 0, 76, 0, 74, 0, 72, 0, 69, 0, 72, 0, 77, 0, 81, 0,   // F
         79, 0, 77, 0, 76, 0, 74, 0, 71, 0, 74, 0, 72, 0, -1, -1,  // G
     };
-    return song(5512, chords, m, false, 17);  // ~120 bpm, 8 bars
+    const std::vector<int> middle{
+        77, 0, 0, 0, 76, 0, 74, 0, 72, 0, 0,  0, 74, 0,  76, 0,   // F
+        74, 0, 0, 0, 0,  0, 71, 0, 67, 0, 0,  0, 71, 0,  74, 0,   // G
+        76, 0, 0, 0, 79, 0, 0,  0, 83, 0, 79, 0, 76, 0,  71, 0,   // Em
+        72, 0, 0, 0, 0,  0, 0,  0, 76, 0, 74, 0, 72, 0,  69, 0,   // Am
+        77, 0, 0, 0, 81, 0, 0,  0, 79, 0, 77, 0, 76, 0,  77, 0,   // F
+        79, 0, 0, 0, 0,  0, 0,  0, 74, 0, 76, 0, 77, 0,  79, 0,   // G
+        84, 0, 0, 0, 0,  0, 0,  0, 83, 0, 79, 0, 76, 0,  79, 0,   // C
+        72, 0, 0, 0, 0,  0, 0,  0, 0,  0, 0,  0, -1, -1, -1, -1,  // C
+    };
+    const std::vector<int> bridge{
+        81, 0, 0, 0, 0, 0, 0, 0, 76, 0, 0, 0, 72, 0, 0,  0,   // Am
+        77, 0, 0, 0, 0, 0, 0, 0, 72, 0, 0, 0, 69, 0, 0,  0,   // F
+        74, 0, 0, 0, 0, 0, 0, 0, 77, 0, 0, 0, 81, 0, 0,  0,   // Dm
+        79, 0, 0, 0, 0, 0, 0, 0, 83, 0, 0, 0, 86, 0, -1, -1,  // G
+    };
+    std::vector<Section> sections{
+        {axis, {}, S::Drums::Light, S::Bass::Held, S::Arp::Eighths},
+        {twice, tune, S::Drums::Full, S::Bass::RootFifth, S::Arp::Sixteenths, false, true},
+        {{{53, 0}, {55, 0}, {52, 1}, {57, 1}, {53, 0}, {55, 0}, {60, 0}, {60, 0}},
+         middle,
+         S::Drums::Light,
+         S::Bass::Held,
+         S::Arp::Eighths,
+         false,
+         true},
+        {twice, tune, S::Drums::Driving, S::Bass::Octaves, S::Arp::Sixteenths, true, true},
+        {{{57, 1}, {53, 0}, {50, 1}, {55, 0}},
+         bridge,
+         S::Drums::None,
+         S::Bass::Held,
+         S::Arp::Sixteenths},
+    };
+    return song(5512, sections, 17);  // ~120 bpm, 32 bars
 }
 
 Buffer musicGame() {
@@ -477,7 +693,8 @@ Buffer musicGame() {
         76, 0, 0,  76, 79, 0, 84, 0, 83, 0, 79, 0, 76, 0, 79, 0,   // C
         74, 0, 79, 0,  83, 0, 86, 0, 83, 0, 79, 0, 74, 0, -1, -1,  // G
     };
-    return song(4410, chords, m, true, 23);  // 150 bpm, 4 bars
+    return song(4410, {Section{chords, m, Section::Drums::Driving, Section::Bass::Octaves}},
+                23);  // 150 bpm
 }
 
 // Jingles: rising major arpeggio for a won level, falling minor one for a failed level.
@@ -582,6 +799,11 @@ const std::vector<Entry>& entries() {
         {"purchase_click", false, 0.8f, purchaseClick},
         {"counting_tick", true, 0.6f, countingTick},
         {"label_whoosh", false, 0.7f, labelWhoosh},
+        {"whoosh", false, 0.75f, whoosh},
+        {"coin_fly", false, 0.6f, coinFly},
+        {"count_tick", false, 0.55f, countTick},
+        {"purchase", false, 0.75f, purchase},
+        {"loading", true, 0.6f, loadingLoop},
         {"button_click", false, 0.8f, buttonClick},
         {"explosion", false, 0.97f, explosion},
         {"music_menu", true, 0.75f, musicMenu},

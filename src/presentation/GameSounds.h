@@ -1,7 +1,9 @@
 // The game's own sounds, synthesised from code the first time a clip is asked for: engine, boost,
 // skid and wind loops, crashes, the explosion, clicks, the count-up tick, the label whoosh, menu
-// and game music and the level jingles. A designer's file of the same name under
-// resources/Audio/ replaces the built-in sound.
+// and game music and the level jingles, and the feedback moments: "whoosh" (the camera flying
+// into a run), "coin_fly" (a coin reaching the counter), "count_tick" (one step of a count-up),
+// "purchase" (a vehicle or upgrade bought) and "loading" (a hum that loops while a level loads).
+// A designer's file of the same name under resources/Audio/ replaces the built-in sound.
 #pragma once
 
 #include <memory>

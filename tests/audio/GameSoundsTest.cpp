@@ -72,7 +72,8 @@ TEST(GameSounds, EveryNamedSoundIsThereAudibleAndUnclipped) {
                               "wind_loop",    "crash_1",        "crash_2",       "crash_3",
                               "crash_4",      "purchase_click", "counting_tick", "label_whoosh",
                               "button_click", "explosion",      "music_menu",    "music_game",
-                              "level_won",    "level_failed"};
+                              "level_won",    "level_failed",   "whoosh",        "coin_fly",
+                              "count_tick",   "purchase",       "loading"};
     for (const char* name : expected) {
         auto it = all().find(name);
         ASSERT_NE(it, all().end()) << name;
@@ -103,9 +104,28 @@ TEST(GameSounds, LoopsJoinWithoutAClick) {
         EXPECT_LE(seam, std::max(typicalLarge, 200)) << name << " seam step " << seam;
     }
     for (const char* loop : {"engine_loop", "boost_loop", "wheel_skid", "wind_loop",
-                             "counting_tick", "music_menu", "music_game"})
+                             "counting_tick", "music_menu", "music_game", "loading"})
         EXPECT_TRUE(presentation::isLoopingGameSound(loop)) << loop;
     EXPECT_FALSE(presentation::isLoopingGameSound("crash_1"));
+}
+
+// A loop of a few bars is heard as one phrase over and over; the menu music must run on for a
+// minute before it comes round, bars of the same chords included.
+TEST(GameSounds, TheMenuMusicDoesNotComeRoundForAMinute) {
+    const auto& clip = *all().at("music_menu");
+    EXPECT_GE(clip.length(), 60.0f);
+    const auto& s = clip.samples();
+    const size_t bar = 4 * 22050;  // 2 s at 120 bpm
+    for (size_t bars : {1u, 2u, 4u, 8u, 16u}) {
+        size_t lag = bars * bar;
+        double num = 0, e1 = 0, e2 = 0;
+        for (size_t i = 0; i + lag < s.size(); i += 3) {
+            num += double(s[i]) * s[i + lag];
+            e1 += double(s[i]) * s[i];
+            e2 += double(s[i + lag]) * s[i + lag];
+        }
+        EXPECT_LT(num / std::sqrt(e1 * e2), 0.8) << "repeats after " << bars << " bars";
+    }
 }
 
 TEST(GameSounds, TheEngineLoopIsWholePeriodsOfItsNote) {
