@@ -16,6 +16,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/physics/internal/Server.h"
 
 using namespace wf;
 
@@ -1017,4 +1018,79 @@ TEST_F(PhysicsTest, WhatTheGameChangesLaterReachesTheWorldAtTheNextStep) {
     h.frames(2);
     EXPECT_EQ(hitAt({-5, 10, 30}), nullptr);
     EXPECT_EQ(hitAt({5, 10, 20}), nullptr);
+}
+
+// ---- handles -------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CallsThroughAStaleHandleAreLoggedAndReachNothing) {
+    GameObject* a = sphere("A", {0, 10, 0}, 0.5f, 1);
+    auto* joint = a->addComponent<ConfigurableJoint>();
+    h.frames(1);
+    BodyId oldBody = a->getComponent<Rigidbody>()->handle();
+    ColliderId oldCollider = a->getComponent<Collider>()->handle();
+    JointId oldJoint = joint->handle();
+    ASSERT_TRUE(oldBody && oldCollider && oldJoint);
+    GameObject::destroyImmediate(a);
+
+    // The new body takes the freed slot; the old handles must not reach it.
+    GameObject* b = sphere("B", {5, 10, 0}, 0.5f, 1);
+    auto* rb = b->getComponent<Rigidbody>();
+    h.frames(1);
+    ASSERT_EQ(rb->handle().slot, oldBody.slot);
+    ASSERT_EQ(b->getComponent<Collider>()->handle().slot, oldCollider.slot);
+    Vec3 before = b->transform().position();
+    Vec3 velocityBefore = rb->velocity();
+
+    namespace body = physics_detail::body;
+    namespace collider = physics_detail::collider;
+    namespace joints = physics_detail::joint;
+    Vec3 far{100, 100, 100};
+    Vec3 p;
+    Quat q;
+    Aabb box;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"massChanged", [&] { body::massChanged(oldBody); }},
+        {"settingsChanged", [&] { body::settingsChanged(oldBody, true); }},
+        {"constraintsChanged",
+         [&] { body::constraintsChanged(oldBody, RigidbodyConstraints::FreezeAll); }},
+        {"centerOfMassChanged", [&] { body::centerOfMassChanged(oldBody, true, far); }},
+        {"appliedCenterOfMass", [&] { EXPECT_FALSE(body::appliedCenterOfMass(oldBody, p)); }},
+        {"worldCenterOfMass", [&] { EXPECT_FALSE(body::worldCenterOfMass(oldBody, p)); }},
+        {"velocity", [&] { EXPECT_EQ(body::velocity(oldBody), Vec3{}); }},
+        {"setVelocity", [&] { body::setVelocity(oldBody, far, RigidbodyConstraints::None); }},
+        {"angularVelocity", [&] { EXPECT_EQ(body::angularVelocity(oldBody), Vec3{}); }},
+        {"setAngularVelocity",
+         [&] { body::setAngularVelocity(oldBody, far, RigidbodyConstraints::None, 7); }},
+        {"pointVelocity", [&] { EXPECT_EQ(body::pointVelocity(oldBody, before), Vec3{}); }},
+        {"pose", [&] { EXPECT_FALSE(body::pose(oldBody, p, q)); }},
+        {"place", [&] { body::place(oldBody); }},
+        {"queueMove", [&] { EXPECT_FALSE(body::queueMove(oldBody, &far, nullptr)); }},
+        {"addForce", [&] { body::addForce(oldBody, far, ForceMode::Impulse, 1); }},
+        {"addTorque", [&] { body::addTorque(oldBody, far, ForceMode::Impulse); }},
+        {"addForceAtPosition",
+         [&] { body::addForceAtPosition(oldBody, far, before, ForceMode::Impulse, 1); }},
+        {"sleepState", [&] { EXPECT_EQ(body::sleepState(oldBody), -1); }},
+        {"sleep", [&] { body::sleep(oldBody); }},
+        {"wakeUp", [&] { body::wakeUp(oldBody); }},
+        {"triggerChanged", [&] { collider::triggerChanged(oldCollider); }},
+        {"shapeChanged", [&] { collider::shapeChanged(oldCollider); }},
+        {"attachedBody", [&] { EXPECT_EQ(collider::attachedBody(oldCollider), nullptr); }},
+        {"bounds", [&] { EXPECT_FALSE(collider::bounds(oldCollider, box)); }},
+        {"framesChanged", [&] { joints::framesChanged(oldJoint, true); }},
+        {"collisionChanged", [&] { joints::collisionChanged(oldJoint); }},
+        {"limitsChanged", [&] { joints::limitsChanged(oldJoint); }},
+    };
+    for (const auto& [name, call] : calls) {
+        int64_t stale = physics.stats().staleHandles;
+        call();
+        EXPECT_EQ(physics.stats().staleHandles, stale + 1) << name;
+    }
+    EXPECT_TRUE(h.log().containsError("stale body handle"));
+
+    // B fell on as if nothing had been called.
+    h.frames(1);
+    EXPECT_NEAR(b->transform().position().x, before.x, 1e-5f);
+    EXPECT_LT(rb->velocity().y, velocityBefore.y);
+    EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-5f);
+    EXPECT_FALSE(rb->isSleeping());
 }

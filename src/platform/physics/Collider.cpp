@@ -1,29 +1,24 @@
 #include "platform/physics/Collider.h"
 
 #include "platform/core/Log.h"
-#include "platform/physics/internal/World.h"
+#include "platform/physics/internal/Server.h"
 
 namespace wf {
-
-using physics_detail::currentWorld;
 
 Collider::~Collider() = default;
 
 void Collider::onEnable() {
-    if (auto* w = currentWorld())
-        w->addCollider(this);
-    else
-        physics_detail::reportNoSystem(*this);
+    physics_detail::Registration::join(*this);
 }
 
 void Collider::onDisable() {
-    if (rec_) rec_->world->removeCollider(this);
+    physics_detail::Registration::leave(*this);
 }
 
 void Collider::setTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
-    if (rec_) rec_->world->markTopology();
+    physics_detail::collider::triggerChanged(id_);
 }
 
 void Collider::setCenter(Vec3 c) {
@@ -36,32 +31,25 @@ void Collider::setCenter(Vec3 c) {
 }
 
 void Collider::shapeChanged() {
-    if (!rec_) return;
-    rec_->shapeDirty = true;
-    if (rec_->body && !rec_->trigger) rec_->body->shapeDirty = true;
-    rec_->world->anyDirty = true;
+    physics_detail::collider::shapeChanged(id_);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (!rec_) {
-        // Wheels have no shape of their own; they act on the nearest body above them.
-        if (shapeType() != ColliderShape::Wheel || !isActiveAndEnabled()) return nullptr;
-        auto* b = physics_detail::World::ownerOf(const_cast<Collider&>(*this));
-        return b ? b->comp : nullptr;
+    if (id_) return physics_detail::collider::attachedBody(id_);
+    // Wheels have no shape of their own; they act on the nearest body above them.
+    if (shapeType() != ColliderShape::Wheel || !isActiveAndEnabled()) return nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        Rigidbody* rb = t->gameObject().getComponent<Rigidbody>();
+        if (rb && rb->handle()) return rb;
     }
-    if (rec_->world->topologyDirty) rec_->world->flush();
-    return rec_ && rec_->body ? rec_->body->comp : nullptr;
+    return nullptr;
 }
 
 Aabb Collider::bounds() const {
-    if (rec_) rec_->world->flush();
-    if (!rec_ || !rec_->shape) {
-        Vec3 p = transform().position();
-        return {p, p};
-    }
-    btVector3 lo, hi;
-    rec_->shape->getAabb(rec_->world->colliderFrame(*rec_), lo, hi);
-    return {physics_detail::wf(lo), physics_detail::wf(hi)};
+    Aabb box;
+    if (physics_detail::collider::bounds(id_, box)) return box;
+    Vec3 p = transform().position();
+    return {p, p};
 }
 
 void Collider::visitFields(FieldVisitor& v) {

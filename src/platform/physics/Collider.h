@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/physics/Handle.h"
 
 namespace wf {
 
 class Rigidbody;
 namespace physics_detail {
-struct ColliderRec;
+struct Registration;
 struct World;
 }  // namespace physics_detail
 
@@ -49,6 +50,8 @@ public:
     Rigidbody* attachedRigidbody() const;
     // World-space bounds of the built shape (the transform's position while not yet built).
     Aabb bounds() const;
+    // The world's handle for this collider; empty while it is not registered with one.
+    ColliderId handle() const { return id_; }
 
     void visitFields(FieldVisitor& v) override;
     void onEnable() override;
@@ -62,8 +65,9 @@ protected:
     Vec3 center_;
 
 private:
+    friend struct physics_detail::Registration;
     friend struct physics_detail::World;
-    physics_detail::ColliderRec* rec_ = nullptr;
+    ColliderId id_;
 };
 
 class BoxCollider : public Collider {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/physics/internal/World.h"
+#include "platform/physics/internal/Server.h"
 
 namespace wf {
 
@@ -19,23 +19,16 @@ void Joint::visitFields(FieldVisitor& v) {
 
 void Joint::onEnable() {
     if (broken_) return;
-    if (auto* w = physics_detail::currentWorld())
-        w->addJoint(this);
-    else
-        physics_detail::reportNoSystem(*this);
+    physics_detail::Registration::join(*this);
 }
 
 void Joint::onDisable() {
-    if (rec_) rec_->world->removeJoint(this);
+    physics_detail::Registration::leave(*this);
 }
 
 void Joint::setConnectedBody(Rigidbody* body) {
     connectedBody_ = body;
-    if (rec_) {
-        rec_->framesKnown = false;
-        rec_->world->destroyJointConstraint(*rec_);
-        rec_->world->markTopology();
-    }
+    physics_detail::joint::framesChanged(id_, true);
 }
 
 void Joint::setAnchor(Vec3 a) {
@@ -44,15 +37,12 @@ void Joint::setAnchor(Vec3 a) {
         return;
     }
     anchor_ = a;
-    if (rec_) {
-        rec_->framesKnown = false;
-        rec_->world->destroyJointConstraint(*rec_);
-    }
+    physics_detail::joint::framesChanged(id_, false);
 }
 
 void Joint::setEnableCollision(bool e) {
     enableCollision_ = e;
-    if (rec_) rec_->world->destroyJointConstraint(*rec_);
+    physics_detail::joint::collisionChanged(id_);
 }
 
 void Joint::limits(int, float& low, float& high) const {
@@ -61,7 +51,7 @@ void Joint::limits(int, float& low, float& high) const {
 }
 
 void Joint::motionsChanged() {
-    if (rec_) rec_->world->applyJointLimits(*rec_);
+    physics_detail::joint::limitsChanged(id_);
 }
 
 void ConfigurableJoint::visitFields(FieldVisitor& v) {

@@ -8,12 +8,13 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
+#include "platform/physics/Handle.h"
 
 namespace wf {
 
 class Rigidbody;
 namespace physics_detail {
-struct JointRec;
+struct Registration;
 struct World;
 }  // namespace physics_detail
 
@@ -48,6 +49,8 @@ public:
     Vec3 currentForce() const { return force_; }
     Vec3 currentTorque() const { return torque_; }
     bool isBroken() const { return broken_; }
+    // The world's handle for this joint; empty while it is not registered with one.
+    JointId handle() const { return id_; }
 
     // Motion of axis 0..2 (x, y, z) and 3..5 (rotation about x, y, z), with limits in metres or
     // degrees (low, high).
@@ -59,6 +62,7 @@ protected:
     void motionsChanged();
 
 private:
+    friend struct physics_detail::Registration;
     friend struct physics_detail::World;
     Ref<Rigidbody> connectedBody_;
     Vec3 anchor_;
@@ -67,7 +71,7 @@ private:
     bool enableCollision_ = false;
     Vec3 force_, torque_;
     bool broken_ = false;
-    physics_detail::JointRec* rec_ = nullptr;
+    JointId id_;
 };
 
 class FixedJoint : public Joint {

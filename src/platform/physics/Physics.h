@@ -67,6 +67,14 @@ public:
         int colliders = 0;
         int wheels = 0;
         int joints = 0;
+        // Wall time of each stage of the steps so far, seconds: transforms and moves into
+        // Bullet, wheels, Bullet's own step, poses back out, joint breaks and contact events.
+        struct Stages {
+            double syncIn = 0, wheels = 0, bullet = 0, writeBack = 0, events = 0;
+        };
+        Stages stageSeconds;
+        Stages lastStageSeconds;   // of the last step
+        int64_t staleHandles = 0;  // calls made through a handle whose record was gone
     };
 
     // Adds itself to `engine` and picks up the physics components already enabled there.

@@ -84,14 +84,7 @@ void PhysicsSystem::setGravity(Vec3 g) {
     }
     // Setting the gravity it already has (the launch does) must not wake every resting body.
     if (g == world_->gravity) return;
-    world_->gravity = g;
-    world_->dynamics.setGravity(physics_detail::bt(g));
-    for (auto& b : world_->bodies) {
-        if (b->body && b->inWorld) {
-            world_->updateBodySettings(*b);
-            b->body->activate(true);
-        }
-    }
+    world_->setGravity(g);
 }
 
 void PhysicsSystem::setLayerCollision(int a, int b, bool collide) {

@@ -10,11 +10,12 @@
 #pragma once
 
 #include "platform/core/Object.h"
+#include "platform/physics/Handle.h"
 
 namespace wf {
 
 namespace physics_detail {
-struct BodyRec;
+struct Registration;
 struct World;
 }  // namespace physics_detail
 
@@ -126,7 +127,11 @@ public:
     void sleep();
     void wakeUp();
 
+    // The world's handle for this body; empty while it is not registered with one.
+    BodyId handle() const { return id_; }
+
 private:
+    friend struct physics_detail::Registration;
     friend struct physics_detail::World;
     // Logs a dropped non-finite input (at most one line per second per body).
     bool guard(bool ok, const char* what);
@@ -143,7 +148,7 @@ private:
     Vec3 com_;
     bool startAsleep_ = false;
     double lastGuardLog_ = -1e9;
-    physics_detail::BodyRec* rec_ = nullptr;
+    BodyId id_;
 };
 
 }  // namespace wf

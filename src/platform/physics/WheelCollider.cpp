@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/physics/internal/World.h"
+#include "platform/physics/internal/Server.h"
 
 namespace wf {
 
@@ -54,17 +54,12 @@ void WheelCollider::visitFields(FieldVisitor& v) {
 }
 
 void WheelCollider::onEnable() {
-    if (registered_) return;
-    if (auto* w = physics_detail::currentWorld())
-        w->addWheel(this);
-    else
-        physics_detail::reportNoSystem(*this);
+    physics_detail::Registration::join(*this);
 }
 
 void WheelCollider::onDisable() {
-    if (!registered_) return;
-    if (auto* w = physics_detail::currentWorld()) w->removeWheel(this);
-    registered_ = false;
+    if (!wheelId_) return;
+    physics_detail::Registration::leave(*this);
     grounded_ = false;
 }
 

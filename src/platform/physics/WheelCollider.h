@@ -88,6 +88,7 @@ public:
     void configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove);
 
 private:
+    friend struct physics_detail::Registration;
     friend struct physics_detail::World;
     float rpm_ = 0.0f;
     float omega_ = 0.0f;  // rad/s
@@ -99,7 +100,7 @@ private:
     float substepThreshold_ = 10.0f;
     int stepsBelow_ = 5;
     int stepsAbove_ = 5;
-    bool registered_ = false;
+    WheelId wheelId_;
 };
 
 }  // namespace wf

@@ -268,7 +268,7 @@ void World::dispatchEvents() {
     // Handlers may add events (exits of what they remove); the index loop sees those too.
     for (size_t i = 0; i < events.size(); ++i) {
         ContactEvent e = events[i];
-        auto live = [](Collider* c) { return c && c->rec_ && c->gameObject().activeInHierarchy(); };
+        auto live = [](Collider* c) { return c && c->id_ && c->gameObject().activeInHierarchy(); };
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         if (!live(a) || !live(b)) continue;

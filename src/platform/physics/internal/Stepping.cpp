@@ -1,5 +1,6 @@
 // Stepping: what the game changed goes in, the step runs, poses come back out.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -19,16 +20,34 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void World::step(float dt) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    Clock::time_point t0 = Clock::now();
     flush();
     syncIn();
     if (topologyDirty || anyDirty) flush();
+    Clock::time_point t1 = Clock::now();
     runWheels(dt);
+    Clock::time_point t2 = Clock::now();
     dynamics.stepSimulation(dt, 0, dt);
+    Clock::time_point t3 = Clock::now();
     writeBack();
+    Clock::time_point t4 = Clock::now();
     checkJoints();
     gatherEvents();
     dispatchEvents();
     dispatchBreaks();
+    Clock::time_point t5 = Clock::now();
+    PhysicsSystem::Stats::Stages& last = stats.lastStageSeconds;
+    last = {seconds(t0, t1), seconds(t1, t2), seconds(t2, t3), seconds(t3, t4), seconds(t4, t5)};
+    PhysicsSystem::Stats::Stages& total = stats.stageSeconds;
+    total.syncIn += last.syncIn;
+    total.wheels += last.wheels;
+    total.bullet += last.bullet;
+    total.writeBack += last.writeBack;
+    total.events += last.events;
 }
 
 void World::watch(Transform& t, BodyRec* body, ColliderRec* collider) {

@@ -108,7 +108,8 @@ void World::runWheel(WheelRec& w, float dt) {
         float upN = dot(up, n);
         btVector3 rel = bt(p) - body.getCenterOfMassPosition();
         Vec3 v = wf(body.getVelocityInLocalPoint(rel));
-        BodyRec* ground = hit.collider ? hit.collider->rec_->body : nullptr;
+        ColliderRec* groundCollider = hit.collider ? colliders.get(hit.collider->id_) : nullptr;
+        BodyRec* ground = groundCollider ? groundCollider->body : nullptr;
         btRigidBody* groundBody = ground && ground->inWorld ? ground->body.get() : nullptr;
         if (groundBody) {
             v -= wf(

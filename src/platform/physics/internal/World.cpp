@@ -17,11 +17,15 @@ constexpr float kFriction = 0.7746f;
 // Seconds a body must stay below its sleep speeds (0.2 m/s, 0.2 rad/s) before it sleeps.
 constexpr float kSleepAfterSeconds = 0.5f;
 
-template <typename Rec, typename Comp>
-void eraseRec(std::vector<std::unique_ptr<Rec>>& v, Comp* comp) {
-    v.erase(std::remove_if(v.begin(), v.end(),
-                           [&](const std::unique_ptr<Rec>& r) { return r->comp == comp; }),
-            v.end());
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+
+uint32_t nextSerial() {
+    static uint32_t serial = 0;
+    if (++serial == 0) serial = 1;
+    return serial;
 }
 
 // Kinematic bodies keep a zero mass but not Bullet's static flag (which setMassProps(0) sets):
@@ -36,7 +40,8 @@ void makeKinematic(btRigidBody& body) {
 
 }  // namespace
 
-World::World(Engine& e) : engine(&e) {
+World::World(Engine& e) : engine(&e), serial(nextSerial()) {
+    liveWorlds().push_back(this);
     for (auto& m : matrix) m = kAllLayers;
     installCallbacks();
     dynamics.setGravity(bt(gravity));
@@ -48,23 +53,56 @@ World::World(Engine& e) : engine(&e) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 }
 
+World* worldWithSerial(uint32_t serial) {
+    for (World* w : liveWorlds())
+        if (w->serial == serial) return w;
+    return nullptr;
+}
+
+void World::reportStale(const char* kind, const char* what) {
+    // A component clears its handle when it leaves, so this is a fault in the physics layer;
+    // one line says so and the rest are counted.
+    if (stats.staleHandles++ == 0)
+        log::error(std::string("physics: ") + what + " through a stale " + kind +
+                   " handle; ignored");
+}
+
+BodyRec* World::find(BodyId id, const char* what) {
+    BodyRec* r = bodies.get(id);
+    if (!r && id) reportStale("body", what);
+    return r;
+}
+
+ColliderRec* World::find(ColliderId id, const char* what) {
+    ColliderRec* r = colliders.get(id);
+    if (!r && id) reportStale("collider", what);
+    return r;
+}
+
+JointRec* World::find(JointId id, const char* what) {
+    JointRec* r = joints.get(id);
+    if (!r && id) reportStale("joint", what);
+    return r;
+}
+
 World::~World() {
     dying = true;
+    eraseValue(liveWorlds(), this);
     for (auto& j : joints) {
         destroyJointConstraint(*j);
-        j->comp->rec_ = nullptr;
+        j->comp->id_ = {};
     }
     for (auto& b : bodies) {
         if (b->inWorld) dynamics.removeRigidBody(b->body.get());
         b->comp->transform().unwatch();
-        b->comp->rec_ = nullptr;
+        b->comp->id_ = {};
     }
     for (auto& c : colliders) {
         removeColliderObject(*c);
         c->comp->transform().unwatch();
-        c->comp->rec_ = nullptr;
+        c->comp->id_ = {};
     }
-    for (auto& w : wheels) w->comp->registered_ = false;
+    for (auto& w : wheels) w->comp->wheelId_ = {};
     touches.clear();
     events.clear();
 }
@@ -72,20 +110,19 @@ World::~World() {
 // ---- registration ----------------------------------------------------------------------------
 
 void World::addBody(Rigidbody* rb) {
-    if (rb->rec_) return;
-    auto rec = std::make_unique<BodyRec>();
-    rec->world = this;
-    rec->comp = rb;
-    rec->id = newId();
-    rb->rec_ = rec.get();
-    watch(rb->transform(), rec.get(), nullptr);
-    bodies.push_back(std::move(rec));
+    if (rb->id_) return;
+    BodyRec& rec = bodies.add();
+    rec.world = this;
+    rec.comp = rb;
+    rb->id_ = rec.id;
+    watch(rb->transform(), &rec, nullptr);
     topologyDirty = true;
     orderDirty = true;
 }
 
 void World::removeBody(Rigidbody* rb) {
-    BodyRec* b = rb->rec_;
+    BodyRec* b = find(rb->id_, "removeBody");
+    rb->id_ = {};
     if (!b) return;
     removeBodyFromWorld(*b);
     for (auto& c : colliders) {
@@ -106,34 +143,32 @@ void World::removeBody(Rigidbody* rb) {
     }
     unwatch(rb->transform(), b, nullptr);
     eraseValue(moves, b);
-    rb->rec_ = nullptr;
     eraseValue(order, b);
     eraseValue(nestedOrder, b);
     eraseValue(written, b);
     eraseValue(untouched, b);
-    eraseRec(bodies, rb);
+    bodies.remove(*b);
     topologyDirty = true;
     orderDirty = true;
 }
 
 void World::addCollider(Collider* c) {
-    if (c->rec_) return;
-    auto rec = std::make_unique<ColliderRec>();
-    rec->world = this;
-    rec->comp = c;
-    rec->id = newId();
-    rec->layer = validLayer(c->gameObject().layer());
-    rec->layerBit = layerBit(rec->layer);
-    rec->collidesWith = matrix[rec->layer];
-    rec->trigger = c->isTrigger();
-    c->rec_ = rec.get();
-    watch(c->transform(), nullptr, rec.get());
-    colliders.push_back(std::move(rec));
+    if (c->id_) return;
+    ColliderRec& rec = colliders.add();
+    rec.world = this;
+    rec.comp = c;
+    rec.layer = validLayer(c->gameObject().layer());
+    rec.layerBit = layerBit(rec.layer);
+    rec.collidesWith = matrix[rec.layer];
+    rec.trigger = c->isTrigger();
+    c->id_ = rec.id;
+    watch(c->transform(), nullptr, &rec);
     topologyDirty = true;
 }
 
 void World::removeCollider(Collider* comp) {
-    ColliderRec* c = comp->rec_;
+    ColliderRec* c = find(comp->id_, "removeCollider");
+    comp->id_ = {};
     if (!c) return;
     if (c->body) {
         eraseValue(c->body->colliders, c);
@@ -143,50 +178,46 @@ void World::removeCollider(Collider* comp) {
     }
     removeColliderObject(*c);
     unwatch(comp->transform(), nullptr, c);
-    comp->rec_ = nullptr;
     // A body still using the shape is rebuilt before the next step; keep the shape alive until
     // then by moving it out of the record.
     if (c->body && !c->trigger && c->shape) retiredShapes.push_back(std::move(c->shape));
-    eraseRec(colliders, comp);
+    colliders.remove(*c);
     topologyDirty = true;
     anyDirty = true;
 }
 
 void World::addWheel(WheelCollider* w) {
-    auto rec = std::make_unique<WheelRec>();
-    rec->comp = w;
-    rec->id = newId();
-    w->registered_ = true;
-    wheels.push_back(std::move(rec));
+    if (w->wheelId_) return;
+    WheelRec& rec = wheels.add();
+    rec.comp = w;
+    w->wheelId_ = rec.id;
     topologyDirty = true;
 }
 
 void World::removeWheel(WheelCollider* w) {
-    for (auto& r : wheels) {
-        if (r->comp == w && r->body) eraseValue(r->body->wheels, r.get());
-    }
-    w->registered_ = false;
-    eraseRec(wheels, w);
+    WheelRec* r = wheels.get(w->wheelId_);
+    w->wheelId_ = {};
+    if (!r) return;
+    if (r->body) eraseValue(r->body->wheels, r);
+    wheels.remove(*r);
 }
 
 void World::addJoint(Joint* j) {
-    if (j->rec_) return;
-    auto rec = std::make_unique<JointRec>();
-    rec->world = this;
-    rec->comp = j;
-    rec->id = newId();
-    j->rec_ = rec.get();
-    joints.push_back(std::move(rec));
+    if (j->id_) return;
+    JointRec& rec = joints.add();
+    rec.world = this;
+    rec.comp = j;
+    j->id_ = rec.id;
     topologyDirty = true;
 }
 
 void World::removeJoint(Joint* j) {
-    JointRec* r = j->rec_;
+    JointRec* r = find(j->id_, "removeJoint");
+    j->id_ = {};
     if (!r) return;
     destroyJointConstraint(*r);
     for (auto& b : bodies) eraseValue(b->joints, r);
-    j->rec_ = nullptr;
-    eraseRec(joints, j);
+    joints.remove(*r);
 }
 
 // ---- structure -------------------------------------------------------------------------------
@@ -214,9 +245,9 @@ void World::flush() {
             b->nested = false;
             for (const Transform* p = t.parent(); p && !b->nested; p = p->parent()) {
                 const Rigidbody* above = p->gameObject().getComponent<Rigidbody>();
-                b->nested = above && above->rec_;
+                b->nested = above && bodies.get(above->id_);
             }
-            order.push_back(b.get());
+            order.push_back(b);
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
@@ -230,7 +261,7 @@ void World::flush() {
 BodyRec* World::ownerOf(Component& comp) {
     for (Transform* t = &comp.transform(); t; t = t->parent()) {
         Rigidbody* rb = t->gameObject().getComponent<Rigidbody>();
-        if (rb && rb->rec_) return rb->rec_;
+        if (BodyRec* rec = rb ? bodies.get(rb->id_) : nullptr) return rec;
     }
     return nullptr;
 }
@@ -279,9 +310,9 @@ void World::resolveOwners() {
     for (auto& jp : joints) {
         JointRec& j = *jp;
         Rigidbody* own = j.comp->getComponent<Rigidbody>();
-        BodyRec* a = own ? own->rec_ : nullptr;
+        BodyRec* a = own ? bodies.get(own->id_) : nullptr;
         Rigidbody* other = j.comp->connectedBody();
-        BodyRec* b = other ? other->rec_ : nullptr;
+        BodyRec* b = other ? bodies.get(other->id_) : nullptr;
         if (a == j.a && b == j.b) continue;
         destroyJointConstraint(j);
         j.a = a;
@@ -498,6 +529,17 @@ void World::placeColliderObject(ColliderRec& c) {
 void World::removeColliderObject(ColliderRec& c) {
     if (c.object && c.objectInWorld) dynamics.removeCollisionObject(c.object.get());
     c.objectInWorld = false;
+}
+
+void World::setGravity(Vec3 g) {
+    gravity = g;
+    dynamics.setGravity(bt(g));
+    for (BodyRec* b : bodies) {
+        if (b->body && b->inWorld) {
+            updateBodySettings(*b);
+            b->body->activate(true);
+        }
+    }
 }
 
 void World::refreshBodyMasks(BodyRec& b) {

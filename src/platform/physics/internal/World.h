@@ -13,10 +13,12 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Handle.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/physics/internal/Pool.h"
 
 namespace wf::physics_detail {
 
@@ -66,7 +68,7 @@ struct BodyRec;
 struct ColliderRec {
     World* world = nullptr;
     Collider* comp = nullptr;
-    uint32_t id = 0;
+    ColliderId id;
     BodyRec* body = nullptr;  // the body it belongs to; null = static
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
@@ -90,14 +92,14 @@ struct ColliderRec {
 struct WheelRec {
     WheelCollider* comp = nullptr;
     BodyRec* body = nullptr;
-    uint32_t id = 0;
+    WheelId id;
     bool warned = false;
 };
 
 struct JointRec {
     World* world = nullptr;
     Joint* comp = nullptr;
-    uint32_t id = 0;
+    JointId id;
     BodyRec* a = nullptr;
     BodyRec* b = nullptr;  // null = the world
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
@@ -111,7 +113,7 @@ struct JointRec {
 struct BodyRec {
     World* world = nullptr;
     Rigidbody* comp = nullptr;
-    uint32_t id = 0;
+    BodyId id;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderRec*> colliders;  // solid colliders that belong to it
@@ -190,6 +192,8 @@ protected:
 struct World {
     explicit World(Engine& engine);
     ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
 
     Engine* engine;
     btDefaultCollisionConfiguration config;
@@ -202,7 +206,6 @@ struct World {
 
     Vec3 gravity{0, -9.81f, 0};
     LayerMask matrix[32];
-    uint32_t nextId = 1;
     bool topologyDirty = true;
     bool anyDirty = true;  // some body or collider shape needs building
     bool orderDirty = true;
@@ -210,10 +213,12 @@ struct World {
     bool dying = false;
     PhysicsSystem::Stats stats;
 
-    std::vector<std::unique_ptr<BodyRec>> bodies;
-    std::vector<std::unique_ptr<ColliderRec>> colliders;
-    std::vector<std::unique_ptr<WheelRec>> wheels;
-    std::vector<std::unique_ptr<JointRec>> joints;
+    // Set first: the pools stamp it into every handle they give out.
+    uint32_t serial;
+    Pool<BodyRec, BodyId> bodies{serial};
+    Pool<ColliderRec, ColliderId> colliders{serial};
+    Pool<WheelRec, WheelId> wheels{serial};
+    Pool<JointRec, JointId> joints{serial};
     std::vector<BodyRec*> order;        // bodies parents first, for writing poses back
     std::vector<BodyRec*> nestedOrder;  // the nested ones among them, in the same order
     std::vector<BodyRec*> written;
@@ -253,7 +258,7 @@ struct World {
     void flush();
     void resolveOwners();
     // The nearest registered body on the component's object or an ancestor.
-    static BodyRec* ownerOf(Component& comp);
+    BodyRec* ownerOf(Component& comp);
     void rebuildBody(BodyRec& b);
     void updateBodySettings(BodyRec& b);
     // Applies the kinematic flag and the mass (a body without a valid mass is kinematic).
@@ -266,6 +271,8 @@ struct World {
     void createJoint(JointRec& j);
     void destroyJointConstraint(JointRec& j);
     void applyJointLimits(JointRec& j);
+    // Every simulated body takes the new gravity and wakes.
+    void setGravity(Vec3 g);
     void refreshMasks();
     void refreshBodyMasks(BodyRec& b);
     // Drops the contacts of an object that no longer pass the filter (layer or kind changes).
@@ -306,11 +313,25 @@ struct World {
     Vec3 localCenterOfMass(const BodyRec& b) const;
     bool isOurs(const btCollisionObject* o) const;
     static BodyRec* bodyOf(const btCollisionObject* o);
-    uint32_t newId() { return nextId++; }
+
+    // Looks a component's handle up in this world; a handle whose record is gone is logged
+    // (what: the call made through it) and gives null.
+    BodyRec* find(BodyId id, const char* what);
+    ColliderRec* find(ColliderId id, const char* what);
+    JointRec* find(JointId id, const char* what);
+    void reportStale(const char* kind, const char* what);
 };
 
 // The world of the running physics system, or null.
 World* currentWorld();
+// The live world with this serial, or null.
+World* worldWithSerial(uint32_t serial);
+// The record behind a component's handle in whichever world issued it. Null for a component
+// not registered anywhere (no line) and for a stale handle (one error line per kind and
+// world, the rest counted in the stats).
+BodyRec* lookUp(BodyId id, const char* what);
+ColliderRec* lookUp(ColliderId id, const char* what);
+JointRec* lookUp(JointId id, const char* what);
 // One error line (until a system starts) for components enabled while none is running.
 void reportNoSystem(const Component& c);
 
