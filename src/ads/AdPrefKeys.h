@@ -3,6 +3,8 @@
 // are in game/data/PrefKeys.h.
 #pragma once
 
+#include <string>
+
 namespace wf::ads {
 
 struct AdPrefKeys {
@@ -12,6 +14,9 @@ struct AdPrefKeys {
     static constexpr const char* IsRated = "IsRated";
     // Non-zero once the watch-to-unlock reward has been taken (int).
     static constexpr const char* UpgradeSingleItemWatch = "UpgradeSingleItemWatch";
+    // 1 once the watch-to-unlock item with this identifier was won (int): "Sportbike_" + id.
+    // The items are the garage's vehicles by catalogue index: a won one counts as owned.
+    static std::string sportbike(int id) { return "Sportbike_" + std::to_string(id); }
     // "true" once the player used that follow action (text).
     static constexpr const char* YoutubeUsed = "YoutubeUsed";
     static constexpr const char* TwitterUsed = "TwitterUsed";

@@ -2,8 +2,6 @@
 // ways. The texts are the saved data's names; changing one loses what players have saved.
 #pragma once
 
-#include <string>
-
 namespace wf::retention {
 
 struct RetentionKeys {
@@ -12,15 +10,13 @@ struct RetentionKeys {
     static constexpr const char* OfflineEarningsLastTime = "OfflineEarningsLastTime";
     // Watch-to-unlock: position offered last (int, -1 when missing).
     static constexpr const char* CurrentUpgradeIndex = "CurrentUpgradeIndex";
-    // "true" once the player shared (text; absent means "false"). "IsRated" and
-    // "UpgradeSingleItemWatch", which the ad layer reads too, are in ads/AdPrefKeys.h.
+    // "true" once the player shared (text; absent means "false"). "IsRated",
+    // "UpgradeSingleItemWatch" and the won items' "Sportbike_" keys, which other layers read
+    // too, are in ads/AdPrefKeys.h.
     static constexpr const char* IsFBShared = "IsFBShared";
     // The notification entry to schedule (int, 0) and the switch that resets it (int, 0).
     static constexpr const char* Notificationtimerindex = "Notificationtimerindex";
     static constexpr const char* Stopnotification = "Stopnotification";
-
-    // 1 once the watch-to-unlock item with this identifier was won (int): "Sportbike_" + id.
-    static std::string sportbike(int id) { return "Sportbike_" + std::to_string(id); }
 };
 
 }  // namespace wf::retention

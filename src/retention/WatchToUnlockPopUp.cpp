@@ -36,7 +36,7 @@ void WatchToUnlockPopUp::onDestroy() {
 
 bool WatchToUnlockPopUp::IsUnlocked(int position) const {
     return prefs::getInt(
-               RetentionKeys::sportbike(UnlockUpgradeIndexs[static_cast<size_t>(position)]), 0) !=
+               ads::AdPrefKeys::sportbike(UnlockUpgradeIndexs[static_cast<size_t>(position)]), 0) !=
            0;
 }
 
@@ -116,7 +116,7 @@ void WatchToUnlockPopUp::WatchToUnlockBtnClick() {
         const int id = p->UnlockUpgradeIndexs[at];
         {
             prefs::Transaction won;  // the item and the one-time flag together
-            prefs::setInt(RetentionKeys::sportbike(id), 1);
+            prefs::setInt(ads::AdPrefKeys::sportbike(id), 1);
             prefs::setInt(ads::AdPrefKeys::UpgradeSingleItemWatch, 1);
         }
         log::info("WatchToUnlockPopUp: item " + std::to_string(id) + " unlocked");

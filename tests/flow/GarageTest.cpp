@@ -1,5 +1,6 @@
 // The garage: offers per vehicle state, browsing, buying, video unlocks, trials and upgrades.
 #include "FlowFixture.h"
+#include "ads/AdPrefKeys.h"
 #include "game/data/C_API.h"
 #include "game/flow/Lightcontroller.h"
 #include "platform/prefs/Prefs.h"
@@ -46,6 +47,23 @@ TEST_F(FlowTest, EachVehicleStateHasItsOffer) {
     EXPECT_EQ(gm().selectedVehicle, 2);
     gm().Levelselectionbackbuttonpressed();
     EXPECT_EQ(gm().selectedVehicle, 0);
+}
+
+TEST_F(FlowTest, AVehicleWonByWatchingToUnlockIsOwnedInTheGarage) {
+    useCatalogue({0, 1500, 3000}, {0, 0, 2});
+    prefs::setInt(ads::AdPrefKeys::sportbike(2), 1);  // won: the catalogue index
+    loadTheme(1);
+    gm().NextVehicle();
+    EXPECT_TRUE(shown(gm().buyVehicleButton)) << "a vehicle not won is still for sale";
+    gm().NextVehicle();
+    EXPECT_TRUE(shown(gm().selectVehicleButton));
+    EXPECT_FALSE(shown(gm().Watchvideotrybutton)) << "no videos asked for a won vehicle";
+    EXPECT_FALSE(shown(gm().buyVehicleButton));
+    gm().SelectVehicle();
+    EXPECT_EQ(prefs::getInt("SelectedVehicle"), 2);
+    level.cards->Checkcarstatus();
+    EXPECT_TRUE(level.cards->Allvehicledetails[2].Selectset->activeSelf());
+    EXPECT_TRUE(level.cards->Allvehicledetails[1].Lockset->activeSelf());
 }
 
 TEST_F(FlowTest, BrowsingWrapsAroundTheCatalogue) {

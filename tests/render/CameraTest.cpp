@@ -78,3 +78,14 @@ TEST_F(Cameras, MainPrefersTheTaggedEnabledCamera) {
     tagged->setEnabled(true);
     EXPECT_EQ(Camera::main(), tagged);
 }
+
+TEST_F(Cameras, ACameraDrawingIntoATextureIsNeverTheScreensAndTakesTheTexturesAspect) {
+    Camera* preview = make("preview", "MainCamera");
+    preview->targetTexture = Texture::fromPixels(400, 100, nullptr);
+    Camera* plain = make("plain");
+    EXPECT_EQ(Camera::main(), plain);
+    EXPECT_FLOAT_EQ(preview->aspect(), 4.0f);
+    EXPECT_FLOAT_EQ(plain->aspect(), 1920.0f / 1080.0f);
+    plain->setEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}

@@ -318,7 +318,7 @@ TEST_F(Popups, GiftBoxGivesAnAmountFromThePool) {
 TEST_F(Popups, WatchToUnlockOffersTheNextLockedItemAndGrantsItOnce) {
     start();
     prefs::setInt(RetentionKeys::CurrentUpgradeIndex, 1);
-    prefs::setInt(RetentionKeys::sportbike(9), 1);  // position 2 already won
+    prefs::setInt(ads::AdPrefKeys::sportbike(9), 1);  // position 2 already won
     cfg().WatchToUnlockPopDesign = 1;
     cfg().WatchToUnlockPopList_LC = {3};
     cfg().WatchToUnlockPopList_LF = {3};
@@ -331,8 +331,8 @@ TEST_F(Popups, WatchToUnlockOffersTheNextLockedItemAndGrantsItOnce) {
     EXPECT_FALSE(unlock->AllUpgrades[1]->activeSelf());
 
     watchVideo([&] { unlock->WatchToUnlockBtnClick(); }, true);
-    EXPECT_EQ(prefs::getInt(RetentionKeys::sportbike(7)), 1);
-    EXPECT_EQ(prefs::getInt(RetentionKeys::sportbike(8)), 0);
+    EXPECT_EQ(prefs::getInt(ads::AdPrefKeys::sportbike(7)), 1);
+    EXPECT_EQ(prefs::getInt(ads::AdPrefKeys::sportbike(8)), 0);
     EXPECT_EQ(prefs::getInt(ads::AdPrefKeys::UpgradeSingleItemWatch), 1);
     EXPECT_TRUE(unlock->CongratulationsPop->activeSelf());
     EXPECT_FALSE(unlock->WatchTounlockPop->activeSelf());

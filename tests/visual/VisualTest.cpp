@@ -371,3 +371,64 @@ TEST_F(Visual, AFileTextureDropsItsPixelsOnceUploadedAndReadsThemAgainWhenAsked)
     capture();
     EXPECT_GT(at(w / 2, hgt / 2).g, 100);
 }
+
+namespace {
+// Draws a texture into a fixed screen rectangle, as a UI picture would.
+class Picture : public OverlayDrawer {
+public:
+    Picture(std::shared_ptr<Texture> t, ImVec2 a, ImVec2 b) : tex(std::move(t)), min(a), max(b) {}
+    void drawOverlay(int, int) override {
+        ImGui::GetForegroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(tex->nativeHandle()),
+                                                 min, max, ImVec2(0, 1), ImVec2(1, 0));
+    }
+    std::shared_ptr<Texture> tex;
+    ImVec2 min, max;
+};
+}  // namespace
+
+TEST_F(Visual, ATargetCameraDrawsOnlyItsLayerIntoATextureThatThePictureShows) {
+    constexpr int kPreview = 14;
+    // A green box on the preview layer stands between the main camera and the red box: the main
+    // view leaves its layer out, so the red box still fills the centre.
+    camera->cullingMask = ~(1 << kPreview);
+    GameObject* item = h->make("Item");
+    item->setLayer(kPreview);
+    auto* green = item->addComponent<MeshRenderer>();
+    green->mesh = meshes::box({0.5f, 0.5f, 0.5f});
+    green->material = std::make_shared<Material>(Color(0.05f, 0.9f, 0.05f));
+    green->transform().setPosition({0, 1.5f, -2.5f});  // on the main view's centre line
+
+    std::vector<uint8_t> clear(128 * 128 * 4, 0);
+    auto target = Texture::fromPixels(128, 128, clear.data());
+    GameObject* pc = h->make("PreviewCamera");
+    auto* preview = pc->addComponent<Camera>();
+    preview->targetTexture = target;
+    preview->cullingMask = 1 << kPreview;
+    preview->solidColor = true;
+    preview->backgroundColor = Color(0, 0, 0, 0);
+    preview->fieldOfView = 40;
+    // Looking along the same line: the red box behind the green one would ring it if the
+    // preview drew every layer.
+    pc->transform().setPosition({0, 1.5f, -6});
+    pc->transform().lookAt({0, 1.5f, 0});
+    EXPECT_EQ(Camera::main(), camera) << "a target camera never becomes the screen's view";
+
+    Picture pic(target, ImVec2(480, 20), ImVec2(608, 148));
+    addOverlay(&pic);
+    h->frames(3);
+    capture();
+    removeOverlay(&pic);
+    Rgb mid = at(w / 2, hgt / 2);
+    EXPECT_GT(mid.r, 120) << "main view " << mid.r << "," << mid.g << "," << mid.b;
+    EXPECT_LT(mid.g, 60);
+    Rgb itemPx = at(544, 84);  // the picture's centre
+    EXPECT_GT(itemPx.g, 120) << "preview " << itemPx.r << "," << itemPx.g << "," << itemPx.b;
+    EXPECT_LT(itemPx.r, 60);
+    // Beside the item, inside where the red box would show: the clear background lets the main
+    // view through, which there is sky or ground, never red or black.
+    for (Rgb c : {at(544 - 20, 84), at(544 + 20, 84)}) {
+        EXPECT_LT(c.r, c.b + 40) << "preview drew another layer: " << c.r << "," << c.g << ","
+                                 << c.b;
+        EXPECT_GT(c.luma(), 40) << "background not clear";
+    }
+}

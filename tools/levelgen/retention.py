@@ -2,10 +2,12 @@
 gift and offline earnings pages and the moments behind them, the gift box, watch to unlock and
 the coins-added confirmation."""
 
+import json
 import math
+import os
 
 import motion
-from common import Obj
+from common import PROJECT_ASSETS, Obj
 from ui import (BLUE, CARD, CARD2, GREEN, MUTED, ORANGE, PURPLE, RED, WHITE, YELLOW, UIG, ICON,
                 button, call, fill_node, icon, image, label, node, text)
 
@@ -137,24 +139,60 @@ def gift_box(root):
     return page
 
 
-UNLOCK_ITEMS = ((1, "RACE WHEEL", "steering", "#FFC928"), (2, "FLAME PAINT", "flame", "#FF7043"),
-                (3, "NITRO KIT", "bolt", "#4FC3F7"), (4, "RALLY BODY", "car", "#81C784"))
+# The vehicles a video can unlock: (catalogue index, template). A win stores "Sportbike_" + the
+# index, which the garage counts as owning that vehicle.
+UNLOCK_ITEMS = ((1, "Hotrod"), (2, "Dunebuggy"), (3, "Monstertruck"))
+PREVIEW_LAYER = "Previews"
+PREVIEW_TEXTURE = "RenderTextures/UnlockPreview"
+# Far below the level, out of the game camera's reach; the ad layer's preview camera (kept
+# across scenes) looks at this spot.
+PREVIEW_STAGE = (0, -500, 0)
 
 
-def watch_to_unlock(root):
+def _model_copy(src, parent):
+    """The visible parts of a vehicle template: its transforms and mesh renderers only."""
+    o = Obj(src["name"], parent, position=src.get("position"), rotation=src.get("rotation"),
+            scale=src.get("scale"), layer=PREVIEW_LAYER)
+    for c in src.get("components", []):
+        if c["type"] == "MeshRenderer":
+            o.components.append({"type": "MeshRenderer", "fields": dict(c.get("fields", {}))})
+    for ch in src.get("children", []):
+        _model_copy(ch, o)
+    return o
+
+
+def _vehicle_template(name):
+    path = os.path.join(PROJECT_ASSETS, "templates", "Vehicles", name + ".json")
+    with open(path) as f:
+        return json.load(f)["objects"][0]
+
+
+def previews():
+    """The 3D items of watch to unlock, each slowly turning, drawn only by the preview camera."""
+    stage = Obj("UnlockPreviews", position=PREVIEW_STAGE, layer=PREVIEW_LAYER)
+    items = []
+    for ident, template in UNLOCK_ITEMS:
+        it = stage.child("Item%d" % ident, active=False, layer=PREVIEW_LAYER)
+        # Turning about its own z axis, tipped so that z points up: the model turns about y.
+        table = it.child("Turntable", rotation=(-90, 0, 0), layer=PREVIEW_LAYER)
+        table.comp("Rotateobject", speed=40)
+        model = table.child("Model", rotation=(90, 0, 0), layer=PREVIEW_LAYER)
+        for ch in _vehicle_template(template).get("children", []):
+            _model_copy(ch, model)
+        items.append(it)
+    return stage, items
+
+
+def watch_to_unlock(root, items):
     page, card = _popup(root, "WatchToUnlock", "FREE UNLOCK", PURPLE, (860, 760))
     stage = node(card, "Previews", "center", (0, 110), (420, 300))
     image(stage, "#00000050", radius=40)
-    items = []
-    for ident, name, sprite, tint in UNLOCK_ITEMS:
-        it = fill_node(stage, "Item%d" % ident)
-        glow = node(it, "Glow", "center", (0, 20), (380, 380))
-        image(glow, tint + "60", UIG + "glow")
-        icon(it, "Picture", sprite, 190, "center", (0, 24), tint)
-        label(it, "Name", name, 36, "bottom", (0, 14), (400, 50), WHITE, outline=True)
-        items.append(it)
+    shot = fill_node(stage, "Preview")
+    # A camera's picture has its first row at the bottom: shown upside down, it stands upright.
+    shot.comp("RawImage", color=WHITE, texture=PREVIEW_TEXTURE,
+              uvRect={"x": 0, "y": 1, "width": 1, "height": -1})
     offer = fill_node(card, "Offer")
-    label(offer, "Hint", "Watch a video to unlock it for free", 36, "center", (0, -90),
+    label(offer, "Hint", "Watch a video to get this car for free", 36, "center", (0, -90),
           (780, 56), MUTED)
     watch = button(offer, "Unlock", [call(page, "WatchToUnlockBtnClick",
                                           component="WatchToUnlockPopUp")],
@@ -213,7 +251,9 @@ def share(root):
 
 
 def canvas():
-    """The root object of the retention popups (add it to the scene's roots)."""
+    """The root objects of the retention popups and of the unlock previews (add them to the
+    scene's roots)."""
+    stage, items = previews()
     root = Obj("Retention")
     root.comp("Canvas", sortOrder=SORT_ORDER, referenceResolution=[1920, 1080],
               matchWidthOrHeight=0.5)
@@ -221,8 +261,8 @@ def canvas():
     daily_gift(root)
     offline_earnings(root)
     gift_box(root)
-    watch_to_unlock(root)
+    watch_to_unlock(root, items)
     coins_added(root)  # above the gift box, which opens it
     rate(root)
     share(root)
-    return root
+    return [root, stage]

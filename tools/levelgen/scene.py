@@ -188,6 +188,6 @@ class Level(Screens):
         inp.comp("C_InputManager", gas=self.gas.ref("C_UIController"))
         video = Obj("VideoCallback")
         video.comp("Watchvideocallback")
-        roots += [gm, inp, video, self.sound_manager(), self.canvas, retention.canvas(),
+        roots += [gm, inp, video, self.sound_manager(), self.canvas, *retention.canvas(),
                   feedback.result_badges(result, self.themes)]
         return roots

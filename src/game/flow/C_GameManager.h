@@ -32,6 +32,9 @@ public:
     static inline Ref<C_GameManager> instance;
     // The cached instance; searched for in the loaded scene when unset or destroyed.
     static C_GameManager* Instance();
+    // Catalogue vehicle `index` bought, earned by videos, or won in watch to unlock
+    // ("Sportbike_" + index).
+    static bool vehicleOwned(int index);
 
     using onGameStarted = Event<>;
     using onGameFinished = Event<>;
@@ -224,8 +227,7 @@ private:
     void payAndReload(int coins, float delay, bool clearTrial);
     void reload(bool clearTrial);
     void showVehicle(int index);
-    bool vehicleOwned(int index) const;
-    std::string vehicleKey(int index) const;
+    static std::string vehicleKey(int index);
     int vehiclePrice(int index) const;
     int vehicleCount() const { return static_cast<int>(allPlayerVehicles.size()); }
     void hideAllVehicles();

@@ -1,6 +1,7 @@
 // The garage and theme operations of the session manager.
 #include <algorithm>
 
+#include "ads/AdPrefKeys.h"
 #include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
 #include "game/data/PrefKeys.h"
@@ -36,7 +37,7 @@ bool onTrial(int index) {
 }
 }  // namespace
 
-std::string C_GameManager::vehicleKey(int index) const {
+std::string C_GameManager::vehicleKey(int index) {
     const auto* e = catalogueEntry(index);
     return e && e->carController ? e->carController->name() : std::string();
 }
@@ -46,9 +47,10 @@ int C_GameManager::vehiclePrice(int index) const {
     return e ? e->price : 0;
 }
 
-bool C_GameManager::vehicleOwned(int index) const {
+bool C_GameManager::vehicleOwned(int index) {
     std::string key = vehicleKey(index);
-    return !key.empty() && C_API::GetBool(key);
+    if (key.empty()) return false;
+    return C_API::GetBool(key) || prefs::getInt(ads::AdPrefKeys::sportbike(index), 0) != 0;
 }
 
 void C_GameManager::hideAllVehicles() {
@@ -115,7 +117,7 @@ void C_GameManager::SpawnVehicle() {
     int price = vehiclePrice(selectedVehicle);
     std::string key = vehicleKey(selectedVehicle);
     if (price <= 0 && !key.empty()) C_API::SetBool(key, true);
-    bool usable = prefs::getInt(key, 0) == 1 || onTrial(selectedVehicle);
+    bool usable = vehicleOwned(selectedVehicle) || onTrial(selectedVehicle);
     ui::Text* buyLabel =
         buyVehicleButton ? buyVehicleButton->getComponentInChildren<ui::Text>(true) : nullptr;
     if (usable) {

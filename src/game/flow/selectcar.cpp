@@ -1,6 +1,5 @@
 #include "game/flow/selectcar.h"
 
-#include "game/data/C_API.h"
 #include "game/data/C_PlayerVehicles.h"
 #include "game/data/PrefKeys.h"
 #include "game/flow/C_GameManager.h"
@@ -45,11 +44,7 @@ void selectcar::Checkcarstatus() {
                    " vehicles; the extra cards show as locked");
     for (size_t i = 0; i < Allvehicledetails.size(); ++i) {
         auto& card = Allvehicledetails[i];
-        bool owned = false;
-        if (i < known) {
-            const auto& t = catalogue->vehicles[i].carController;
-            if (t) owned = C_API::GetBool(t->name());
-        }
+        const bool owned = i < known && C_GameManager::vehicleOwned(static_cast<int>(i));
         if (i < known && card.vehicleprice) card.vehicleprice->setText(priceText(i));
         if (card.Lockset) card.Lockset->setActive(false);
         if (card.Selectset) card.Selectset->setActive(false);

@@ -7,14 +7,18 @@
 namespace wf::render {
 
 Camera* Camera::main() {
-    auto& cams = detail::liveCameras().items;
-    for (Camera* c : cams)
+    Camera* first = nullptr;
+    for (Camera* c : detail::liveCameras().items) {
+        if (c->targetTexture) continue;
         if (c->gameObject().compareTag("MainCamera")) return c;
-    return cams.empty() ? nullptr : cams.front();
+        if (!first) first = c;
+    }
+    return first;
 }
 
 float Camera::aspect() const {
-    int w = screenWidth(), h = screenHeight();
+    int w = targetTexture ? targetTexture->width() : screenWidth();
+    int h = targetTexture ? targetTexture->height() : screenHeight();
     return h > 0 ? static_cast<float>(w) / h : 1.0f;
 }
 

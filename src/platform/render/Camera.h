@@ -1,11 +1,17 @@
 // Perspective cameras. The frame is drawn through Camera::main(): the enabled camera tagged
-// "MainCamera", else the first enabled one.
+// "MainCamera", else the first enabled one that has no target texture. A camera with a target
+// texture draws into it instead, before the frame, without shadows, clearing to its background
+// colour with its alpha (so a UI picture of it shows what lies behind the background); its
+// aspect is the texture's.
 //
 // Screen points are in pixels of the framebuffer (screenWidth() x screenHeight()), origin at the
 // bottom-left corner, z the distance in front of the camera along its forward axis.
 #pragma once
 
+#include <memory>
+
 #include "platform/core/Object.h"
+#include "platform/render/Texture.h"
 
 namespace wf::render {
 
@@ -25,6 +31,10 @@ public:
     Color backgroundColor = Color(0.55f, 0.75f, 0.95f, 1.0f);
     // Plain clear colour instead of the sky gradient.
     bool solidColor = false;
+    // The layers drawn, one bit per layer (all by default).
+    int cullingMask = -1;
+    // Drawn into this (a "RenderTextures/..." asset) instead of the screen when set.
+    std::shared_ptr<Texture> targetTexture;
 
     static Camera* main();
 
@@ -45,6 +55,8 @@ public:
         v.field("farClipPlane", farClipPlane);
         v.field("backgroundColor", backgroundColor);
         v.field("solidColor", solidColor);
+        v.field("cullingMask", cullingMask);
+        v.field("targetTexture", targetTexture);
     }
     void onEnable() override;
     void onDisable() override;

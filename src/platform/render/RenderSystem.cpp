@@ -21,6 +21,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/detail/AutoQuality.h"
+#include "platform/render/detail/CameraTargets.h"
 #include "platform/render/detail/GlContext.h"
 #include "platform/render/detail/GlUtil.h"
 #include "platform/render/detail/ImGuiLayer.h"
@@ -105,6 +106,7 @@ struct RenderSystem::Impl {
     void windowResized(int w, int h);
 
     detail::SceneRenderer scene;
+    detail::CameraTargets cameraTargets;  // cameras that draw into textures
     detail::ImGuiLayer imgui;
     detail::GpuTimers timers;
     detail::Offscreen shot;                         // full-size copy of the frame for screenshots
@@ -245,6 +247,7 @@ void RenderSystem::Impl::closeWindow() {
     if (gl) {
         SDL_GL_MakeCurrent(window, gl);
         detail::flushReleases();
+        cameraTargets.release();
         scene.shutdown();
         timers.shutdown();
         shot.release();
@@ -611,6 +614,7 @@ void RenderSystem::render() {
         m.height = std::max(1, m.height);
         detail::setScreenSize(m.width, m.height);
         m.timers.beginFrame();
+        m.cameraTargets.draw(m.scene);  // before the screen's view, which the UI then shows
         m.drawScenePasses();
     }
 

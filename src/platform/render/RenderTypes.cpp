@@ -53,6 +53,40 @@ std::shared_ptr<Asset> textureFile(const std::string& path) {
     return nullptr;
 }
 
+// "RenderTextures/<name>": a picture a camera draws into, sized by its data file
+// {"type": "RenderTexture", "width": W, "height": H}. Clear until first drawn.
+std::shared_ptr<Asset> renderTextureFile(const std::string& path) {
+    static const std::string prefix = "RenderTextures/";
+    if (path.rfind(prefix, 0) != 0) return nullptr;
+    std::string file = assets::resourceFile(path, ".json");
+    files::ReadResult r = files::read(file, files::kDataFile);
+    if (!r) {
+        log::error("render texture: " + r.error);
+        return nullptr;
+    }
+    std::optional<jsonfile::Json> doc = jsonfile::parse(r.bytes, file);
+    const bool typed =
+        doc && doc->is_object() && doc->contains("type") && (*doc)["type"] == "RenderTexture";
+    if (!typed) {
+        log::error("render texture: " + file + " is not a RenderTexture");
+        return nullptr;
+    }
+    const auto side = [&](const char* key) {
+        auto it = doc->find(key);
+        return it != doc->end() && it->is_number_integer() ? it->get<int64_t>() : int64_t{0};
+    };
+    const int64_t w = side("width"), h = side("height");
+    constexpr int64_t kMaxSide = 4096;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        log::error("render texture: " + file + " needs a width and height of 1 to 4096");
+        return nullptr;
+    }
+    std::vector<uint8_t> clear(static_cast<size_t>(w * h * 4), 0);
+    auto t = Texture::fromPixels(static_cast<int>(w), static_cast<int>(h), clear.data());
+    if (t) t->setAssetPath(path);
+    return t;
+}
+
 std::shared_ptr<Asset> controllerFile(const std::string& path) {
     std::string file = assets::resourceFile(path, ".json");
     files::ReadResult r = files::read(file, files::kDataFile);
@@ -82,6 +116,7 @@ void registerTypes() {
     assets::registerType<Material>("Material");
     assets::addLoader("render.meshes", builtinMesh);
     assets::addLoader("render.textures", textureFile);
+    assets::addLoader("render.targets", renderTextureFile);
     assets::addLoader("render.animations", controllerFile);
 }
 

@@ -229,7 +229,7 @@ void SceneRenderer::setLitFrame() {
 void SceneRenderer::opaquePass() {
     if (!active_) return;
     Color bg = view_.camera->backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClearColor(bg.r, bg.g, bg.b, view_.toTexture ? bg.a : 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CW);  // clockwise front faces, the world's left-handed winding

@@ -167,16 +167,19 @@ void SceneRenderer::shutdown() {
     shadowCache_ = {};
 }
 
-bool SceneRenderer::begin(uint32_t framebuffer, int w, int h, FrameStats& stats) {
+bool SceneRenderer::begin(uint32_t framebuffer, int w, int h, FrameStats& stats,
+                          const Camera* camera) {
     stats_ = &stats;
     view_.framebuffer = framebuffer;
     view_.width = w;
     view_.height = h;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, w, h);
-    Camera* cam = Camera::main();
+    const Camera* cam = camera ? camera : Camera::main();
     view_.camera = cam;
     active_ = cam != nullptr;
+    view_.layers = cam ? static_cast<uint32_t>(cam->cullingMask) : ~0u;
+    view_.toTexture = cam && cam->targetTexture;
     if (!cam) {
         glClearColor(0, 0, 0, 1);
         glDepthMask(GL_TRUE);
@@ -219,8 +222,9 @@ void SceneRenderer::compose(uint32_t texture) {
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats) {
-    if (begin(framebuffer, w, h, stats)) {
+void SceneRenderer::drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats,
+                            const Camera* camera) {
+    if (begin(framebuffer, w, h, stats, camera)) {
         cull();
         shadowPass();
         opaquePass();
@@ -255,7 +259,8 @@ void SceneRenderer::gatherLights() {
             v.lights[v.lightCount++] = l;
         }
     v.shadowLight = -1;
-    if (options_.shadows)
+    // A texture view keeps away from the screen view's shadow map and its cache.
+    if (options_.shadows && !v.toTexture)
         for (int i = 0; i < v.lightCount; ++i)
             if (v.lights[i]->type == LightType::Directional && v.lights[i]->shadows) {
                 v.shadowLight = i;
@@ -285,6 +290,7 @@ void SceneRenderer::gatherItems() {
     const float pixelsAt1m =
         0.5f * static_cast<float>(v.height) / std::tan(clampf(fov, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     for (MeshRenderer* r : liveRenderers().items) {
+        if (!((v.layers >> (r->gameObject().layer() & 31)) & 1u)) continue;
         const Mesh* mesh = r->mesh.get();
         if (!mesh || mesh->triangles().empty() || mesh->vertices().empty()) continue;
         const Material* mat = r->material.get();
@@ -441,6 +447,7 @@ void SceneRenderer::gatherParticles() {
     particles_.clear();
     particleRanges_.clear();
     for (ParticleSystem* ps : liveParticles().items) {
+        if (!((view_.layers >> (ps->gameObject().layer() & 31)) & 1u)) continue;
         int n = ps->particleCount();
         if (n <= 0) continue;
         const Particle* p = ps->particles();

@@ -39,8 +39,10 @@ public:
     void invalidateShadows() { shadowCache_.valid = false; }
 
     // Binds the w x h framebuffer; false (after clearing it) when there is no camera, and then
-    // the passes draw nothing.
-    bool begin(uint32_t framebuffer, int w, int h, FrameStats& stats);
+    // the passes draw nothing. The view is `camera`'s, else Camera::main()'s; a camera with a
+    // target texture draws its layers only, without shadows, keeping its background's alpha.
+    bool begin(uint32_t framebuffer, int w, int h, FrameStats& stats,
+               const Camera* camera = nullptr);
     void cull();
     void shadowPass();
     void opaquePass();
@@ -51,7 +53,8 @@ public:
     // Draws `texture` (a scene drawn below full resolution) over the whole bound framebuffer.
     void compose(uint32_t texture);
     // The whole sequence, untimed.
-    void drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats);
+    void drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats,
+                 const Camera* camera = nullptr);
 
 private:
     struct Item {
@@ -85,6 +88,8 @@ private:
     // What begin() and cull() found for this frame.
     struct View {
         const Camera* camera = nullptr;
+        uint32_t layers = ~0u;   // one bit per layer drawn
+        bool toTexture = false;  // a camera's target texture, not the screen
         uint32_t framebuffer = 0;
         int width = 0, height = 0;
         Mat4 viewProj;

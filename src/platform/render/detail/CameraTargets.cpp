@@ -1,0 +1,74 @@
+#include "platform/render/detail/CameraTargets.h"
+
+#include <epoxy/gl.h>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/detail/Live.h"
+#include "platform/render/detail/SceneRenderer.h"
+
+namespace wf::render::detail {
+
+void CameraTargets::deleteBuffers(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t.fbo = t.depth = 0;
+}
+
+CameraTargets::Target& CameraTargets::targetFor(const std::shared_ptr<Texture>& texture,
+                                                uint32_t glTexture) {
+    const int w = texture->width(), h = texture->height();
+    Target* t = nullptr;
+    for (Target& c : targets_)
+        if (c.texture.lock() == texture) t = &c;
+    if (!t) t = &targets_.emplace_back();
+    if (t->fbo && t->glTexture == glTexture && t->width == w && t->height == h) return *t;
+    // New, resized, or the texture was made again (a new context): build the buffer anew.
+    deleteBuffers(*t);
+    *t = Target{texture, glTexture, 0, 0, w, h};
+    glGenFramebuffers(1, &t->fbo);
+    glGenRenderbuffers(1, &t->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t->depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              t->depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::error("render: a camera's target texture cannot be drawn into");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return *t;
+}
+
+void CameraTargets::draw(SceneRenderer& scene) {
+    for (size_t i = 0; i < targets_.size();) {
+        if (targets_[i].texture.expired()) {
+            deleteBuffers(targets_[i]);
+            targets_.erase(targets_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    bool any = false;
+    for (const Camera* cam : liveCameras().items) {
+        const std::shared_ptr<Texture>& tex = cam->targetTexture;
+        if (!tex) continue;
+        const auto name = static_cast<uint32_t>(tex->nativeHandle());
+        if (name == 0) continue;
+        Target& t = targetFor(tex, name);
+        FrameStats scratch;  // the screen view's counts stay its own
+        scene.drawAll(t.fbo, t.width, t.height, scratch, cam);
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (tex->smooth()) glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        any = true;
+    }
+    if (any) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void CameraTargets::release() {
+    for (Target& t : targets_) deleteBuffers(t);
+    targets_.clear();
+}
+
+}  // namespace wf::render::detail
