@@ -127,8 +127,19 @@ TEST_F(DesktopPlay, KeysAlonePlayARunToTheResultAndBackToTheGarage) {
     ASSERT_TRUE(focusOn("Garage", Key::Down)) << "focus on " << focusedName();
     press(Key::Return, 1.0);
     EXPECT_TRUE(again.vehicleSelectMenu->activeSelf());
-    // Escape goes back out of nothing here (no popup, no run): the garage stays.
     EXPECT_FALSE(again.mainMenu->activeSelf());
+
+    // Escape leaves the garage and the themes for the main menu, as their back buttons do (and
+    // asks nothing of the menu's exit question).
+    for (GameObject* menu : {again.vehicleSelectMenu.get(), again.sceneSelectMenu.get()}) {
+        SCOPED_TRACE(menu->name());
+        again.OpenMenu(menu);
+        h.seconds(1.0);
+        ASSERT_TRUE(menu->activeSelf());
+        press(Key::Escape, 1.0);
+        EXPECT_FALSE(menu->activeSelf());
+        EXPECT_TRUE(again.mainMenu->activeSelf());
+    }
 }
 
 TEST_F(DesktopPlay, PauseStopsGameTimeAndResumeRestoresTheScaleItFound) {

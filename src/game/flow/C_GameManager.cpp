@@ -207,12 +207,34 @@ void C_GameManager::onEnable() {
     C_API::OnPlayerCoinsChanged.subscribe(this, [this](int) { onCoinsChanged(); });
     _checkflipnowevent.subscribe(this, [this](int s) { Showflipobjnow(s); });
     _checkdragowevent.subscribe(this, [this](int s) { Showdragobjnow(s); });
+    input::onBack(this, [this] { return backFromMenu(); });
 }
 
 void C_GameManager::onDisable() {
     C_API::OnPlayerCoinsChanged.unsubscribe(this);
     _checkflipnowevent.unsubscribe(this);
     _checkdragowevent.unsubscribe(this);
+    input::removeBackHandler(this);
+}
+
+bool C_GameManager::backFromMenu() {
+    auto shown = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (shown(lockedSceneMenu)) {
+        playButtonSound();
+        setActive(lockedSceneMenu, false);
+        return true;
+    }
+    if (shown(vehicleSelectMenu)) {
+        Closeupgrade();
+        OpenMenu(mainMenu.get());
+        return true;
+    }
+    if (shown(sceneSelectMenu)) {
+        Levelselectionbackbuttonpressed();
+        OpenMenu(mainMenu.get());
+        return true;
+    }
+    return false;
 }
 
 void C_GameManager::start() {
@@ -281,7 +303,10 @@ void C_GameManager::OpenMenu(GameObject* activeMenu) {
     Ref<GameObject> target(activeMenu);
     invoke(
         [this, target] {
-            if (target) target->setActive(true);
+            if (target) {
+                target->setActive(true);
+                log::info("screen: " + target->name());
+            }
             if (sceneSelectMenu && sceneSelectMenu->activeInHierarchy())
                 flow::adPage(flow::PageType::LvlSelection, Currenthemenumber);
         },

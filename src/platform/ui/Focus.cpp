@@ -1,18 +1,28 @@
 #include "platform/ui/Focus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/render/Overlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/detail/Draw.h"
 
 namespace wf::ui::focus {
 namespace {
 
 constexpr float kFocusScale = 1.1f;
+// The ring round the focused button, in canvas units: a pulsing pale yellow that reads on every
+// button colour and over the 3D scene.
+constexpr float kRingGap = 5.0f;
+constexpr float kRingWidth = 5.0f;
 
 struct State {
     Ref<GameObject> focused;
@@ -37,6 +47,15 @@ bool onTop(GameObject& go) {
     return isUnder(raycast(rect->screenCenter()), &go);
 }
 
+// The blocker has the keys while nothing covers it: also while it pops in and a tap at its
+// centre would reach nothing yet.
+bool blocks(GameObject& blocker) {
+    auto* rect = blocker.getComponent<RectTransform>();
+    if (!rect || !blocker.activeInHierarchy()) return false;
+    GameObject* hit = raycast(rect->screenCenter());
+    return !hit || isUnder(hit, &blocker);
+}
+
 bool candidate(Button& b) {
     if (!b.isActiveAndEnabled() || !b.isInteractable()) return false;
     if (b.onClickCalls.empty() && b.onClick.listenerCount() == 0) return false;
@@ -48,14 +67,45 @@ Vec2 centre(GameObject& go) {
     return rect ? rect->screenCenter() : Vec2{};
 }
 
+// Draws the ring above every canvas and below the ads (which have the keys while up).
+struct Ring final : render::OverlayDrawer {
+    int overlayOrder() const override { return (1 << 20) - 1; }
+    void drawOverlay(int width, int height) override {
+        GameObject* go = state().focused.get();
+        if (!go || !go->activeInHierarchy()) return;
+        auto* rect = go->getComponent<RectTransform>();
+        if (!rect || rect->rect().width <= 0) return;
+        detail::DrawContext ctx = detail::beginDraw({float(width), float(height)});
+        if (!ctx.list) return;
+        const Rect r = rect->screenRect();
+        const float scale = r.width / rect->rect().width;  // pixels per canvas unit
+        const float gap = kRingGap * scale;
+        const Image* face = go->getComponent<Image>();
+        const float rounding = ((face ? face->cornerRadius : 0.0f) + kRingGap) * scale;
+        const float pulse = 0.75f + 0.25f * std::sin(float(time::unscaledTime()) * 6.0f);
+        const ImU32 col = detail::toImColor(Color{1.0f, 0.9f, 0.35f, 1.0f}, pulse);
+        ctx.list->AddRect(detail::toIm(ctx, {r.xMin() - gap, r.yMax() + gap}),
+                          detail::toIm(ctx, {r.xMax() + gap, r.yMin() - gap}), col, rounding, 0,
+                          kRingWidth * scale);
+    }
+};
+
+void showRing() {
+    static Ring ring;
+    render::addOverlay(&ring);  // once; again is a no-op
+}
+
 void setFocus(GameObject* go) {
     State& s = state();
     if (s.focused.get() == go) return;
     if (s.focused) s.focused->transform().setLocalScale(s.restScale);
     s.focused = go;
     if (!go) return;
+    showRing();
     s.restScale = go->transform().localScale();
     go->transform().setLocalScale(s.restScale * kFocusScale);
+    // Once per key press, never per frame: a keyboard player's path can be followed in the log.
+    log::info("focus: " + go->name());
 }
 
 GameObject* largest(const std::vector<Button*>& all) {
@@ -73,21 +123,31 @@ GameObject* largest(const std::vector<Button*>& all) {
     return best;
 }
 
-// The nearest candidate in the direction, favouring ones in line with the focus.
+// The nearest candidate in the direction, favouring ones in line with the focus. Only buttons
+// clearly past the focus count (a neighbour in the same row is not "below" it because the
+// focus scale lifted the focused one a little), and those within about 60 degrees of the
+// direction come first: Left from a corner button goes along the top to the main action, not
+// to a closer button far below.
 GameObject* step(const std::vector<Button*>& all, GameObject& from, Vec2 dir) {
     const Vec2 c = centre(from);
+    const Rect fr = from.getComponent<RectTransform>()->screenRect();
+    const float minAlong =
+        std::max(1.0f, 0.25f * std::fabs(fr.width * dir.x) + 0.25f * std::fabs(fr.height * dir.y));
     GameObject* best = nullptr;
     float bestScore = 0;
+    bool bestInCone = false;
     for (Button* b : all) {
         if (&b->gameObject() == &from || !candidate(*b)) continue;
         Vec2 d = centre(b->gameObject()) - c;
         float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 1.0f) continue;
+        if (along <= minAlong) continue;
         float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        const bool inCone = across <= 2.0f * along;
         float score = along + 2.0f * across;
-        if (!best || score < bestScore) {
+        if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
             best = &b->gameObject();
             bestScore = score;
+            bestInCone = inCone;
         }
     }
     return best;
@@ -120,7 +180,10 @@ void update() {
     if (!dx && !dy && !confirm) return;
     // An ad on screen has the keys (its back key closes it); the UI below waits.
     if (pointerTakenByLayer()) return;
-    if (s.blocker && onTop(*s.blocker)) return;
+    if (s.blocker && blocks(*s.blocker)) {
+        setFocus(nullptr);  // a focus shown before the run must not stay lit through it
+        return;
+    }
 
     std::vector<Button*> all = findObjectsOfType<Button>();
     GameObject* current = s.focused.get();

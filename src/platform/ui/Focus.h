@@ -4,7 +4,8 @@
 // Only buttons the player could press with the pointer take the focus: interactable, with a
 // click to run, and on top at their centre, so a popup's buttons are the only choices while it
 // covers the menu below. The first key shows the focus on the largest button (the main action
-// of a screen). The focused button is drawn a little larger. A press of the pointer hides it.
+// of a screen). The focused button is drawn a little larger, in a pulsing ring. A press
+// of the pointer hides it, and so does a run taking the keys (see setBlocker).
 #pragma once
 
 #include "platform/core/Object.h"

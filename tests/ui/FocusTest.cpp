@@ -1,0 +1,106 @@
+// The keyboard focus among buttons: where the arrows take it, and when the game has the keys.
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/ui/Focus.h"
+
+using namespace wf;
+using namespace wf::ui;
+using wf::ui::testing::UiTest;
+
+namespace {
+
+struct FocusTest : UiTest {
+    FocusTest() {
+        root = canvas();
+        focus::clear();
+        focus::setBlocker(nullptr);
+    }
+    ~FocusTest() override {
+        focus::clear();
+        focus::setBlocker(nullptr);
+    }
+    // A button that does something (only those take the focus), `pos` from the canvas centre.
+    Button* add(const std::string& name, Vec2 pos, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+        Button* b = button(name, root, pos, size);
+        b->getComponent<RectTransform>()->pivot = pivot;
+        b->onClick.addListener([this, name] { clicked = name; });
+        return b;
+    }
+    void key(input::Key k) {
+        script().pressKey(k);
+        h.frames(1);
+    }
+    std::string focusedName() {
+        GameObject* f = focus::focused();
+        return f ? f->name() : "<none>";
+    }
+    GameObject* root = nullptr;
+    std::string clicked;
+};
+
+TEST_F(FocusTest, TheArrowsWalkAScreenAsItIsLaidOut) {
+    // A garage-like screen: a row of cards along the bottom (pivot at their feet, so the focus
+    // scale lifts the focused one), an arrow above them, a gear in the top-right corner, a big
+    // button on the left and a promotion button below the gear.
+    add("Card0", {-300, -440}, {190, 130}, {0.5f, 0});
+    add("Card1", {-100, -440}, {180, 120}, {0.5f, 0});
+    add("Card2", {100, -440}, {180, 120}, {0.5f, 0});
+    add("Arrow", {150, -240}, {100, 100});
+    add("Gear", {800, 450}, {110, 110});
+    add("Play", {-600, 250}, {180, 120});
+    add("Promo", {650, 0}, {180, 100});
+    h.frames(1);
+    struct Step {
+        input::Key key;
+        const char* expected;
+    } steps[] = {
+        {input::Key::Return, "Card0"},  // the first key shows the largest
+        {input::Key::Right, "Card1"},
+        {input::Key::Down, "Card1"},  // nothing below: the lifted neighbours are not "below"
+        {input::Key::Right, "Card2"},
+        {input::Key::Up, "Arrow"},
+        {input::Key::Right, "Promo"},
+        {input::Key::Up, "Gear"},
+        // Play lies along the way to the left; the closer Promo lies mostly below.
+        {input::Key::Left, "Play"},
+    };
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(focusedName(), s.expected) << "after " << static_cast<int>(s.key);
+    }
+    key(input::Key::Return);
+    EXPECT_EQ(clicked, "Play");
+}
+
+TEST_F(FocusTest, ARunsPedalHasTheKeysFromItsPopInUntilSomethingCoversIt) {
+    add("Menu", {0, 200}, {300, 120});
+    Button* pedal = add("Pedal", {700, -350}, {250, 300});
+    focus::setBlocker(&pedal->gameObject());
+    pedal->gameObject().setActive(false);
+    h.frames(1);
+    key(input::Key::Return);
+    ASSERT_EQ(focusedName(), "Menu") << "no pedal on screen: the menu has the keys";
+
+    // The pedal pops in from nothing: a tap at its centre reaches nothing yet, and still the
+    // keys are the run's, and the menu's focus goes out.
+    pedal->gameObject().setActive(true);
+    pedal->transform().setLocalScale({0, 0, 1});
+    h.frames(1);
+    key(input::Key::Down);
+    EXPECT_EQ(focusedName(), "<none>");
+    key(input::Key::Return);
+    EXPECT_EQ(clicked, "");
+    pedal->transform().setLocalScale({1, 1, 1});
+    key(input::Key::Return);
+    EXPECT_EQ(focusedName(), "<none>");
+
+    // A popup over the pedal (a pause screen) takes the keys back.
+    image("Cover", root, {0, 0}, {1920, 1080})->raycastTarget = true;
+    add("Resume", {0, 0}, {300, 120});
+    h.frames(1);
+    key(input::Key::Return);
+    EXPECT_EQ(focusedName(), "Resume");
+}
+
+}  // namespace
