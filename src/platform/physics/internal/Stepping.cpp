@@ -19,6 +19,17 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+void DynamicsWorld::synchronizeMotionStates() {
+    moved.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() == ISLAND_SLEEPING || body->getUserIndex() != kBodyTag)
+            continue;
+        auto* rec = static_cast<BodyRec*>(body->getUserPointer());
+        if (!rec->kinematic) moved.push_back(rec);
+    }
+}
+
 void World::step(float dt) {
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point a, Clock::time_point b) {
@@ -208,11 +219,13 @@ void World::keepUntouchedBodies() {
 void World::writeBack() {
     written.clear();
     noteUntouchedBodies();
-    for (BodyRec* bp : order) {
+    // Parents first, as in the hierarchy: a parent's pose moves its children.
+    std::vector<BodyRec*>& moved = dynamics.moved;
+    std::sort(moved.begin(), moved.end(),
+              [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; });
+    for (BodyRec* bp : moved) {
         BodyRec& b = *bp;
-        if (!b.inWorld || b.kinematic) continue;
         btRigidBody& body = *b.body;
-        if (body.getActivationState() == ISLAND_SLEEPING) continue;
         float maxW = b.comp->maxAngularVelocity_;
         btVector3 w = body.getAngularVelocity();
         if (std::isfinite(maxW) && maxW >= 0.0f && w.length2() > maxW * maxW) {
@@ -263,6 +276,7 @@ void World::writeBack() {
         }
     }
     stats.awakeBodies = static_cast<int>(written.size());
+    moved.clear();
 }
 
 void World::interpolate() {

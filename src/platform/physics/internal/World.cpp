@@ -252,8 +252,10 @@ void World::flush() {
         std::stable_sort(order.begin(), order.end(),
                          [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
         nestedOrder.clear();
-        for (BodyRec* b : order)
-            if (b->nested) nestedOrder.push_back(b);
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i]->orderIndex = static_cast<uint32_t>(i);
+            if (order[i]->nested) nestedOrder.push_back(order[i]);
+        }
         orderDirty = false;
     }
 }

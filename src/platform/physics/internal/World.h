@@ -105,8 +105,8 @@ struct JointRec {
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     btJointFeedback feedback;
     bool framesKnown = false;
-    btTransform frameA;  // joint frame in A's object space (unscaled)
-    btTransform frameB;  // in B's object space, or in the world
+    btTransform frameA = btTransform::getIdentity();  // joint frame in A's object space (unscaled)
+    btTransform frameB = btTransform::getIdentity();  // in B's object space, or in the world
     bool waitLogged = false;
 };
 
@@ -130,6 +130,7 @@ struct BodyRec {
     btVector3 inertia{1, 1, 1};
     bool massWarned = false;
     int depth = 0;
+    uint32_t orderIndex = 0;            // place in World::order
     const Transform* parent = nullptr;  // as of the last ordering
     bool nested = false;                // another body sits above it in the hierarchy
     uint32_t version = 0;
@@ -185,8 +186,14 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Our simulated bodies Bullet moved in the last step (awake and dynamic), in its order.
+    std::vector<BodyRec*> moved;
+
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
+    // Our bodies carry no motion states; where Bullet would update them, it lists the bodies
+    // it moved, so the poses go back for those alone.
+    void synchronizeMotionStates() override;
 };
 
 struct World {
