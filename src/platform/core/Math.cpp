@@ -122,7 +122,13 @@ Quat Quat::angleAxis(float degrees, Vec3 axis) {
 }
 
 Quat Quat::euler(float x, float y, float z) {
-    return angleAxis(y, Vec3::up()) * angleAxis(x, Vec3::right()) * angleAxis(z, Vec3::forward());
+    // Most turns are about one axis (spinning scenery turns every frame). A turn of +0 degrees
+    // is exactly the identity, so it skips the sine and cosine and the products stay the same.
+    auto turn = [](float degrees, Vec3 axis) {
+        return degrees == 0.0f && !std::signbit(degrees) ? Quat::identity()
+                                                         : angleAxis(degrees, axis);
+    };
+    return turn(y, Vec3::up()) * turn(x, Vec3::right()) * turn(z, Vec3::forward());
 }
 
 Quat Quat::normalized() const {

@@ -17,6 +17,11 @@
 namespace wf::ui {
 namespace {
 
+bool unwatched() {
+    const Engine* e = Engine::instance();
+    return e && e->unwatched();
+}
+
 std::vector<detail::Node>& rayScratch() {
     static std::vector<detail::Node> nodes;
     return nodes;
@@ -307,6 +312,9 @@ void EventSystem::update() {
     if (!anyCanvas && !s.down && !s.hover) return;
     // Presses and releases always look afresh: they decide what is clicked.
     const bool edge = e.pressed || e.released || (s.down && !e.held);
+    // In a run nobody watches, hovering only tints controls nobody sees: the hit test waits
+    // for a press or a release.
+    if (!edge && !s.down && unwatched()) return;
     // Under a layer (a banner) the UI is hidden: no hover, and a press dragged there and
     // released clicks nothing.
     PointerLayer* over = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/core/Engine.h"
 #include "platform/ui/CanvasGroup.h"
 
 namespace wf::ui {
@@ -47,6 +48,8 @@ void Selectable::applyTint() {
 void Selectable::update() {
     // Built in code, the graphic may have been added after the button.
     if (!targetGraphic) targetGraphic = getComponent<Graphic>();
+    // The tint only shows; a run nobody watches leaves it.
+    if (Engine* e = Engine::instance(); e && e->unwatched()) return;
     applyTint();
 }
 
