@@ -69,6 +69,28 @@ private:
     std::string kind_;
 };
 
+// Hands the F1 overlay the physics figures of the frame (the renderer does not know physics).
+class PhysicsDebugFeed final : public EngineSystem {
+public:
+    const char* systemName() const override { return "physics debug feed"; }
+    void frameEnd() override {
+        PhysicsSystem* p = PhysicsSystem::current();
+        if (!p) return;
+        const PhysicsSystem::Stats& st = p->stats();
+        render::DebugStats& d = render::debugStats();
+        auto ms = [](double s) { return static_cast<float>(s * 1000.0); };
+        d.physicsSteps = static_cast<int>(st.steps);
+        d.physicsMs = ms(st.lastStepSeconds);
+        d.physicsSyncInMs = ms(st.lastStageSeconds.syncIn);
+        d.physicsWheelsMs = ms(st.lastStageSeconds.wheels);
+        d.physicsBulletMs = ms(st.lastStageSeconds.bullet);
+        d.physicsWriteBackMs = ms(st.lastStageSeconds.writeBack);
+        d.physicsEventsMs = ms(st.lastStageSeconds.events);
+        d.physicsBodies = st.bodies;
+        d.physicsAwakeBodies = st.awakeBodies;
+    }
+};
+
 }  // namespace
 
 void registerEverything() {
@@ -163,6 +185,7 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
         autoplay_ = ap.get();
         add(std::move(ap));
     }
+    if (!options.headless) add(std::make_unique<PhysicsDebugFeed>());
     render::RenderOptions ro;
     ro.mode = options.headless ? render::RenderOptions::Mode::Headless
                                : render::RenderOptions::Mode::Auto;

@@ -83,6 +83,10 @@ inline bool usableWindowSize(int width, int height) {
 struct DebugStats {
     int physicsSteps = 0;
     float physicsMs = 0;
+    // The stages of the last physics step, ms: transforms in, wheels, Bullet, poses out, events.
+    float physicsSyncInMs = 0, physicsWheelsMs = 0, physicsBulletMs = 0, physicsWriteBackMs = 0,
+          physicsEventsMs = 0;
+    int physicsBodies = 0, physicsAwakeBodies = 0;
 };
 DebugStats& debugStats();
 

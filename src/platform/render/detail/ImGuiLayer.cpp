@@ -251,7 +251,11 @@ void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
             ImGui::EndTable();
         }
         const DebugStats& ds = debugStats();
-        ImGui::Text("physics: %d steps, %.2f ms", ds.physicsSteps, ds.physicsMs);
+        ImGui::Text("physics: %d steps, %.2f ms, %d bodies (%d awake)", ds.physicsSteps,
+                    ds.physicsMs, ds.physicsBodies, ds.physicsAwakeBodies);
+        ImGui::Text("  sync-in %.3f, wheels %.3f, Bullet %.3f, write-back %.3f, events %.3f ms",
+                    ds.physicsSyncInMs, ds.physicsWheelsMs, ds.physicsBulletMs,
+                    ds.physicsWriteBackMs, ds.physicsEventsMs);
         if (Engine* e = Engine::instance()) {
             ImGui::Text("objects %zu, live components %zu", e->objectCount(),
                         e->liveComponentCount());
