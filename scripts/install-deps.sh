@@ -9,10 +9,12 @@ PACKAGES=(
     libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
     libopenal-dev
     libsqlite3-dev
+    libsystemd-dev
     libcurl4-openssl-dev libpugixml-dev libpng-dev libjpeg62-turbo-dev
     nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev
     fonts-dejavu-core
-    xvfb xauth libgl1-mesa-dri mesa-utils xdotool
+    xvfb xauth libgl1-mesa-dri mesa-utils xdotool xclip
+    dbus-daemon python3-dbus python3-gi
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     ca-certificates
     parallel python3-matplotlib

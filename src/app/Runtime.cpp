@@ -169,7 +169,8 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     add(std::make_unique<AudioSystem>());
     services::AdServices::configure(options.adSimFile);
     add(std::make_unique<services::AdServices>());
-    add(std::make_unique<services::notifications::NotificationSystem>());
+    // Headless runs keep to the log; a game in a window uses the desktop's service.
+    add(std::make_unique<services::notifications::NotificationSystem>(!engine.headless()));
     if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
     if (options.autoplayRuns > 0) {
         std::string error;

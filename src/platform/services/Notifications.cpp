@@ -11,6 +11,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/services/Host.h"
+#include "platform/services/detail/DesktopBus.h"
 
 namespace wf::services::notifications {
 
@@ -78,11 +80,6 @@ void save(const std::string& dataDir, const std::vector<Notification>& list) {
     if (ec) log::error("notifications: cannot replace " + file + ": " + ec.message());
 }
 
-// Shown through the desktop's service when the build has one; logged otherwise.
-void show(const Notification& n) {
-    log::info("notification: " + n.title + ":" + n.text);
-}
-
 }  // namespace
 
 std::string scheduleFile(const std::string& dataDir) {
@@ -138,7 +135,18 @@ std::string describe(const std::vector<Notification>& list) {
     return out.str();
 }
 
+NotificationSystem::NotificationSystem(bool desktop)
+    : desktop_(desktop ? std::make_unique<detail::DesktopBus>() : nullptr) {}
+
+NotificationSystem::~NotificationSystem() = default;
+
+void NotificationSystem::show(const Notification& n) {
+    if (desktop_ && desktop_->post(host::productName(), n.title, n.text)) return;
+    log::info("notification: " + n.title + ":" + n.text);
+}
+
 void NotificationSystem::frameUpdate() {
+    if (desktop_) desktop_->pump();
     const double now = time::unscaledTime();
     if (now < nextCheck_) return;
     nextCheck_ = now + 1.0;

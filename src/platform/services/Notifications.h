@@ -10,12 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
 
 namespace wf::services::notifications {
+
+namespace detail {
+class DesktopBus;
+}
 
 struct Notification {
     int id = 0;
@@ -36,14 +41,20 @@ std::vector<Notification> scheduleIn(const std::string& dataDir);
 // "due <UTC time>  <title>: <text>" lines, for --list-notifications.
 std::string describe(const std::vector<Notification>& list);
 
-// Checks once a second for notifications that have fallen due.
+// Checks once a second for notifications that have fallen due. With `desktop` (a game in a
+// window) they go to the desktop's notification service; otherwise, or when there is none, to
+// the log.
 class NotificationSystem final : public EngineSystem {
 public:
+    explicit NotificationSystem(bool desktop = false);
+    ~NotificationSystem() override;
     const char* systemName() const override { return "notifications"; }
     void frameUpdate() override;
 
 private:
+    void show(const Notification& n);
     double nextCheck_ = 0;
+    std::unique_ptr<detail::DesktopBus> desktop_;
 };
 
 }  // namespace wf::services::notifications
