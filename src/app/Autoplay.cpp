@@ -364,7 +364,8 @@ void Autoplay::stop() {
 }
 
 void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
-    if (!gm || gm == resultManager_ || !gm->mainMenu || !gm->mainMenu->activeInHierarchy()) {
+    if (!gm || gm->instanceId() == resultManager_ || !gm->mainMenu ||
+        !gm->mainMenu->activeInHierarchy()) {
         if (inState > kStateTimeout * 2) {
             log::error("autoplay: the main menu never showed");
             stop();
@@ -381,7 +382,6 @@ void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
         return;
     }
     if (useSocialPanel()) return;
-    menuManager_ = gm;
     onMenu(*gm);
     shopStep_ = ShopStep::OpenGarage;
     enter(State::Shop);
@@ -464,14 +464,15 @@ void Autoplay::stepResult(C_GameManager& gm) {
         startVideoWait(choiceVideo_);
     else
         payPlainChoice(gm);
-    resultManager_ = &gm;
+    resultManager_ = gm.instanceId();
     enter(State::Paying);
 }
 
 // Waits for the next scene's session manager; a video choice that was not paid (no video came,
 // or none was watched to the end) goes on with the plain choice, as a player would.
 void Autoplay::stepPaying(C_GameManager* gm) {
-    if (videoChoice_ && gm == resultManager_ && !gm->scorePaid() && videoWaitOver(choiceVideo_)) {
+    if (videoChoice_ && gm && gm->instanceId() == resultManager_ && !gm->scorePaid() &&
+        videoWaitOver(choiceVideo_)) {
         videoChoice_ = false;
         log::info(std::string("autoplay: no reward came") +
                   (choiceVideo_.opened ? "" : " (no video opened)") + "; going on without it");
@@ -479,7 +480,7 @@ void Autoplay::stepPaying(C_GameManager* gm) {
         stateSince_ = time::gameTime();
         return;
     }
-    if (gm && gm != resultManager_) recordRun();
+    if (gm && gm->instanceId() != resultManager_) recordRun();
 }
 
 void Autoplay::recordRun() {

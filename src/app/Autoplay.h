@@ -155,8 +155,9 @@ private:
     double runStartWall_ = 0;
     double startWall_ = 0;
     double startGame_ = 0;
-    const void* menuManager_ = nullptr;
-    const void* resultManager_ = nullptr;
+    // The result screen's session manager, by instance id: the next scene's manager may be
+    // built at the address the old one had, so an address cannot tell them apart.
+    uint64_t resultManager_ = 0;
     GameObject* gasHeld_ = nullptr;
     bool boostHeld_ = false;
     ShopStep shopStep_ = ShopStep::OpenGarage;

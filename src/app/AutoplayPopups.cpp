@@ -100,15 +100,15 @@ bool AutoplayPopups::step() {
         return answer(*p, false, "SharePage", "Close", "Close");
     if (auto* p = UpdatePopHandler::Instance; showing(p))
         return answer(*p, false, "UpdatePopHandler", "Close", "Close");
-    page_ = nullptr;
+    page_ = 0;
     return false;
 }
 
 bool AutoplayPopups::answer(Component& page, bool done, const char* component, const char* plain,
                             const char* video) {
     const double now = time::unscaledTime();
-    if (page_ != &page) {
-        page_ = &page;
+    if (page_ != page.instanceId()) {
+        page_ = page.instanceId();
         pageSince_ = now;
         videoAsked_ = false;
     }

@@ -4,6 +4,7 @@
 // from run coins.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ private:
 
     std::vector<PopupSeen> seen_;
     long long paidTotal_ = 0;
-    const void* page_ = nullptr;  // the popup being handled
+    // The popup being handled, by instance id (a popup opened as another closes may take its
+    // address).
+    uint64_t page_ = 0;
     double pageSince_ = 0;
     bool videoAsked_ = false;
     double videoDeadline_ = 0;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Reproducibility of whole play sessions, checked against the executable itself.
-# usage: replay.sh WRECKFIELD CASE
+# usage: replay.sh WRECKFIELD CASE [REUSING_ALLOCATOR.so]
 set -u
 game=$1
 case_=$2
+reusing=${3:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -23,6 +24,16 @@ determinism)
     play b --autoplay 6 --seed 5
     cmp -s <(steady "$tmp/a.json") <(steady "$tmp/b.json") \
         || fail "two runs of seed 5 differ: $(diff <(steady "$tmp/a.json") <(steady "$tmp/b.json") | head -20)"
+    # Where objects land in memory decides nothing: with every freed block handed straight to
+    # the next object of its size (a reloaded scene's objects take their predecessors'
+    # addresses) and from a data folder of another name length, the session is the same.
+    if [ -n "$reusing" ]; then
+        LD_PRELOAD=$reusing play reused-addresses-in-a-longer-folder --autoplay 6 --seed 5
+        cmp -s <(steady "$tmp/a.json") <(steady "$tmp/reused-addresses-in-a-longer-folder.json") \
+            || fail "seed 5 plays differently when addresses are reused: $(diff <(steady "$tmp/a.json") <(steady "$tmp/reused-addresses-in-a-longer-folder.json") | head -20)"
+    else
+        echo "note: no reusing allocator in this build; addresses not checked"
+    fi
     ;;
 personas)
     # The seed drives the autoplay's choices: two seeds play two different sessions.
