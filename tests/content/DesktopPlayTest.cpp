@@ -13,6 +13,7 @@
 #include "game/flow/C_GameManager.h"
 #include "game/flow/C_InputManager.h"
 #include "game/flow/C_UIController.h"
+#include "game/flow/KeyHint.h"
 #include "game/flow/Pausepage.h"
 #include "game/flow/Selecttheme.h"
 #include "game/flow/Settingspage.h"
@@ -244,6 +245,38 @@ TEST_F(DesktopPlay, EverySettingsButtonDoesWhatItSaysAndIsKept) {
     EXPECT_EQ(AudioListener::volume(), 0.0f);
     ASSERT_TRUE(press("SoundOff"));
     EXPECT_FALSE(Settingspage::muted());
+}
+
+TEST_F(DesktopPlay, KeyHintsNameTheLastDeviceAndShowOnlyTheFirstFewTimes) {
+    C_GameManager& gm = load(1);
+    Transform* back = gm.vehicleSelectMenu->transform().find("Back");
+    ASSERT_NE(back, nullptr);
+    KeyHint& hint = *back->gameObject().getComponent<KeyHint>();
+    auto openGarage = [&] {
+        gm.OpenMenu(gm.vehicleSelectMenu.get());
+        h.seconds(1.0);
+        return hint.Hint->activeSelf();
+    };
+    ASSERT_TRUE(openGarage());
+    EXPECT_EQ(hint.Label->text, "ESC");
+    press(Key::PadX);  // a pad button that does nothing here
+    EXPECT_EQ(hint.Label->text, "B");
+    press(Key::Tab);
+    EXPECT_EQ(hint.Label->text, "ESC");
+
+    // The count is kept: two more appearances show it, the fourth does not.
+    EXPECT_TRUE(openGarage());
+    EXPECT_TRUE(openGarage());
+    EXPECT_FALSE(openGarage());
+    EXPECT_EQ(prefs::getInt(PrefKeys::keyHint("Back")), 3);
+
+    // The gas pedal names its key in a run.
+    gm.OpenMenu(gm.mainMenu.get());
+    h.seconds(1.0);
+    startRun(gm);
+    KeyHint& gas = *C_InputManager::Instance()->gas->getComponent<KeyHint>();
+    EXPECT_TRUE(gas.Hint->activeInHierarchy());
+    EXPECT_EQ(gas.Label->text, "SPACE");
 }
 
 TEST_F(DesktopPlay, RestartAndGarageFromThePauseScreenPayNothing) {

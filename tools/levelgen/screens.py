@@ -26,6 +26,16 @@ def theme_picture(n):
     return "Textures/Themes/Theme%d" % n
 
 
+def key_hint(b, name, keyboard, gamepad, anchor, pos, width=150):
+    """The key (or pad button) that does what button `b` does, on a dark pill, shown the first
+    few times the button appears."""
+    pill = node(b, "KeyHint", anchor, pos, (width, 48), active=False)
+    image(pill, "#000000C8", radius=16)
+    lab = label(pill, "Key", keyboard, 28, "center", (0, 0), (width - 12, 44), YELLOW)
+    b.comp("KeyHint", Name=name, Keyboard=keyboard, Gamepad=gamepad, Hint=pill.ref(),
+           Label=lab.ref())
+
+
 class Screens:
 
     def panel(self, name, controller="Animations/Panel", active=False):
@@ -83,6 +93,7 @@ class Screens:
         back = button(p, "Back", [call(gm, "Closeupgrade"),
                                   call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
                       "topleft", (40, -38), (120, 110), GREY, icon_name="back", icon_size=64)
+        key_hint(back, "Back", "ESC", "B", "bottom", (0, -56), 110)
         motion.pop_in(back, 0.1)
         title = label(p, "Title", "GARAGE", 56, "topleft", (186, -56), (400, 80), WHITE, align=3)
         motion.slide_in(title, motion.LEFT, 0.05, 600)
@@ -240,6 +251,7 @@ class Screens:
         back = button(p, "Back", [call(gm, "Levelselectionbackbuttonpressed"),
                                   call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
                       "bottomleft", (40, 40), (300, 110), GREY, "BACK", 44, "back", 54)
+        key_hint(back, "Back", "ESC", "B", "top", (0, 56), 110)
         motion.slide_in(back, motion.LEFT, 0.3, 600)
         locks = []
         for i, th in enumerate(self.themes):
@@ -405,6 +417,7 @@ class Screens:
         image(hl, "#FFFFFF22", radius=32)
         icon(pedal, "Icon", "pedal", 150, "center", (0, 26))
         label(pedal, "Caption", "GAS", 44, "bottom", (0, 22), (200, 56), WHITE)
+        key_hint(pedal, "Gas", "SPACE", "A", "top", (0, -16), 150)
         hint = node(pedal, "Hint", "top", (-60, 150), (360, 120), active=False)
         hint.comp("Animator", controller="Animations/HintBob", unscaledTime=True)
         image(hint, "#000000C0", radius=30)
@@ -587,6 +600,7 @@ class Screens:
         privacy = row("Privacy", "Privacybuttonclicked", -530, BLUE, "PRIVACY POLICY", "shield")
         back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
                       "bottom", (0, 40), (360, 110), RED, "BACK", 46, "back", 56)
+        key_hint(back, "Back", "ESC", "B", "right", (124, 0), 110)
         motion.stagger([on, off, full, quality, privacy, back], motion.pop_in, 0.06, 0.12)
         p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"),
                Qualitylabel=quality.find("Caption").ref("Text"),
@@ -596,8 +610,10 @@ class Screens:
     def pause(self):
         """The pause screen over a run; its root stays active to hear the pause keys."""
         root = fill_node(self.canvas, "Pause")
-        button(self.pause_button, "Button", [call(root, "Pausebuttonclicked", component="Pausepage")],
-               "center", (0, 0), (110, 110), "#000000A0", icon_name="pause", icon_size=64)
+        pb = button(self.pause_button, "Button",
+                    [call(root, "Pausebuttonclicked", component="Pausepage")], "center", (0, 0),
+                    (110, 110), "#000000A0", icon_name="pause", icon_size=64)
+        key_hint(pb, "Pause", "ESC", "START", "bottom", (0, -56), 130)
         page = fill_node(root, "Page", active=False)
         image(page, "#05080FC8", raycast=True)
         box = node(page, "Box", "center", (0, 0), (760, 840))

@@ -5,6 +5,7 @@
 #include "game/flow/C_ResultPayouts.h"
 #include "game/flow/C_UIController.h"
 #include "game/flow/C_UIPoints.h"
+#include "game/flow/KeyHint.h"
 #include "game/flow/Lightcontroller.h"
 #include "game/flow/LoadingPage.h"
 #include "game/flow/Pausepage.h"
@@ -38,6 +39,7 @@ void registerFlowComponents() {
     registry::add<RunPrompts>();
     registry::add<ResultBadges>();
     registry::add<C_ResultPayouts>();
+    registry::add<KeyHint>();
     registerSceneActions();
 }
 

@@ -129,6 +129,12 @@ bool gamepadConnected() {
     return g_current && g_current->device().gamepads > 0;
 }
 
+Device lastDevice() {
+    if (!g_current) return Device::Keyboard;
+    if (g_current->deviceKnown_) return g_current->lastDevice_;
+    return gamepadConnected() ? Device::Gamepad : Device::Keyboard;
+}
+
 void setEventPump(const void* owner, std::function<void()> fn) {
     pump() = {owner, std::move(fn)};
 }
@@ -319,6 +325,12 @@ void InputSystem::frameBegin() {
         f.keyReleased[i] = s.keyUps[i] > 0 || (useDevice && d.keyUps[i] > 0);
     }
 
+    for (int i = 1; i < kKeyCount; ++i) {
+        if (!f.keyPressed[i]) continue;
+        deviceKnown_ = true;
+        lastDevice_ = i >= int(Key::PadA) ? Device::Gamepad : Device::Keyboard;
+    }
+
     // Axes.
     auto held = [&](Key k) { return f.keys[static_cast<int>(k)]; };
     float raw[2] = {
@@ -328,6 +340,10 @@ void InputSystem::frameBegin() {
     // The stick steers where the keys do not.
     Vec2 stick = s.stick;
     if (useDevice && stick.x == 0.0f && stick.y == 0.0f) stick = d.stick;
+    if (std::fabs(stick.x) >= kStickDeadZone || std::fabs(stick.y) >= kStickDeadZone) {
+        deviceKnown_ = true;
+        lastDevice_ = Device::Gamepad;
+    }
     const float stickAxis[2] = {stick.x, stick.y};
     for (int i = 0; i < 2; ++i)
         if (raw[i] == 0.0f && std::fabs(stickAxis[i]) >= kStickDeadZone) raw[i] = stickAxis[i];

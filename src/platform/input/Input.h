@@ -49,6 +49,10 @@ bool pausePressed();
 bool anyKeyPressed();
 // A gamepad is connected.
 bool gamepadConnected();
+// The device the player pressed a key or button on last: what on-screen hints name. Before any
+// press, the gamepad when one is connected, else the keyboard.
+enum class Device { Keyboard, Gamepad };
+Device lastDevice();
 
 // The window's event poll, run by the input system at the very start of every frame, before it
 // latches: a press that reached the window before the frame began drives that frame. The window's
@@ -188,6 +192,9 @@ private:
     Source scripted_;
     Frame frame_;
     float smoothed_[2] = {0, 0};
+    bool deviceKnown_ = false;
+    Device lastDevice_ = Device::Keyboard;
+    friend Device lastDevice();
     ScriptedInput script_;
     InputSystem* previous_ = nullptr;
 };

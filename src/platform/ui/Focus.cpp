@@ -82,7 +82,7 @@ struct Ring final : render::OverlayDrawer {
         const float gap = kRingGap * scale;
         const Image* face = go->getComponent<Image>();
         const float rounding = ((face ? face->cornerRadius : 0.0f) + kRingGap) * scale;
-        const float pulse = 0.75f + 0.25f * std::sin(float(time::unscaledTime()) * 6.0f);
+        const float pulse = 0.85f + 0.15f * std::sin(float(time::unscaledTime()) * 6.0f);
         const ImU32 col = detail::toImColor(Color{1.0f, 0.9f, 0.35f, 1.0f}, pulse);
         ctx.list->AddRect(detail::toIm(ctx, {r.xMin() - gap, r.yMax() + gap}),
                           detail::toIm(ctx, {r.xMax() + gap, r.yMin() - gap}), col, rounding, 0,
