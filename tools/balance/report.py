@@ -16,6 +16,8 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 THEMES = 5
+PERSONA_COLOURS = ["tab:orange", "tab:green", "tab:red", "tab:purple", "tab:brown", "tab:pink",
+                   "tab:olive", "tab:cyan"]
 # Per run number: what is plotted, and how a player's value for run i is read.
 METRICS = [
     ("coins", "Coins after the run"),
@@ -169,6 +171,23 @@ def report(folder, seconds=None, assets=None):
     write_csv(os.path.join(folder, "players.csv"), keys, [[r[k] for k in keys] for r in rows])
 
     personas = sorted({r["persona"] for r in rows})
+    # Play styles part ways (some never pass a theme, others pass them all), which one band over
+    # all players hides: each persona gets its own series too.
+    by_persona = {
+        name: per_run_series([p for p in players if p.get("persona", "") == name])
+        for name in personas
+    }
+    write_csv(
+        os.path.join(folder, "per_run_by_persona.csv"),
+        ["run", "persona", "metric", "players", "p10", "median", "p90"],
+        [
+            [i + 1, name, m, len(v), *[round(x, 2) for x in spread(v)]]
+            for name in personas
+            for m, _ in METRICS
+            for i, v in enumerate(by_persona[name][m])
+            if v
+        ],
+    )
     summary = {
         "players": len(players),
         "playersOk": sum(1 for r in rows if r["ok"]),
@@ -200,9 +219,15 @@ def report(folder, seconds=None, assets=None):
     for m, title in METRICS:
         fig, ax = plt.subplots(figsize=(7, 4))
         band_chart(ax, series[m], "all players", "tab:blue")
+        for k, persona in enumerate(personas):
+            values = by_persona[persona][m]
+            xs = [i + 1 for i, v in enumerate(values) if v]
+            ax.plot(xs, [percentile(v, 0.5) for v in values if v], linewidth=0.9,
+                    linestyle="--", color=PERSONA_COLOURS[k % len(PERSONA_COLOURS)],
+                    label=f"{persona} (median)")
         ax.set_title(title)
         ax.set_xlabel("run")
-        ax.legend(loc="upper left", fontsize=8)
+        ax.legend(loc="upper left", fontsize=7)
         name = f"{m}.png"
         fig.tight_layout()
         fig.savefig(os.path.join(folder, name), dpi=90)
@@ -210,9 +235,11 @@ def report(folder, seconds=None, assets=None):
         charts.append((name, title))
 
     fig, ax = plt.subplots(figsize=(7, 4))
-    ax.boxplot([firsts[t] or [0] for t in firsts], labels=[f"theme {t}" for t in firsts])
-    for t in firsts:
-        ax.text(t, 0.5, f"{len(firsts[t])}/{len(players)}", ha="center", fontsize=8)
+    # A theme nobody completed gets no box (not one at run 0).
+    ax.boxplot(
+        [firsts[t] for t in firsts],
+        labels=[f"theme {t}\n{len(firsts[t])}/{len(players)} players" for t in firsts],
+    )
     ax.set_title("Run at which each theme is first completed (players who did)")
     ax.set_ylabel("run")
     fig.savefig(os.path.join(folder, "first_completion.png"), dpi=90, bbox_inches="tight")
@@ -269,7 +296,8 @@ def write_html(folder, summary, firsts, players, charts):
     parts.append("</table><h2>Charts</h2>")
     for name, title in charts:
         parts.append(f"<img src='{name}' alt='{html.escape(title)}'>")
-    parts.append("<p>Tables: per_run.csv, themes.csv, players.csv, summary.json.</p></body></html>")
+    parts.append("<p>Tables: per_run.csv, per_run_by_persona.csv, themes.csv, players.csv, "
+                 "summary.json.</p></body></html>")
     with open(os.path.join(folder, "index.html"), "w") as f:
         f.write("\n".join(parts))
 
