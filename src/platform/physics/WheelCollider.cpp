@@ -73,8 +73,12 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
     const Transform& t = transform();
     position = t.transformPoint(center_) - t.up() * travel_;
-    rotation = t.rotation() * Quat::angleAxis(steerAngle, Vec3::up()) *
-               Quat::angleAxis(spinDeg_, Vec3::right());
+    // Unsteered (+0 degrees) is exactly the identity; the vehicles ask for every wheel's pose
+    // every frame.
+    Quat steer = steerAngle == 0.0f && !std::signbit(steerAngle)
+                     ? Quat::identity()
+                     : Quat::angleAxis(steerAngle, Vec3::up());
+    rotation = t.rotation() * steer * Quat::angleAxis(spinDeg_, Vec3::right());
 }
 
 void WheelCollider::configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {

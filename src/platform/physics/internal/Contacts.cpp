@@ -207,9 +207,9 @@ namespace {
 // Sends to the collider's object and to its body's object when that is another one. Handlers
 // may destroy or deactivate anything: every call re-checks its receiver.
 template <typename Fn>
-void sendToReceivers(Collider& self, Fn&& call) {
+void sendToReceivers(World& w, Collider& self, Fn&& call) {
     GameObject* targets[2] = {&self.gameObject(), nullptr};
-    if (Rigidbody* rb = self.attachedRigidbody()) {
+    if (Rigidbody* rb = w.attachedBody(self)) {
         if (&rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
     }
     for (GameObject* o : targets) {
@@ -223,8 +223,8 @@ void sendToReceivers(Collider& self, Fn&& call) {
     }
 }
 
-void sendCollision(ContactEvent::Kind kind, Collider& self, Collider& other, const ContactEvent& e,
-                   bool flip) {
+void sendCollision(World& w, ContactEvent::Kind kind, Collider& self, Collider& other,
+                   const ContactEvent& e, bool flip) {
     ContactPoint pts[4];
     for (int i = 0; i < e.count; ++i) {
         pts[i].point = e.points[i];
@@ -236,13 +236,13 @@ void sendCollision(ContactEvent::Kind kind, Collider& self, Collider& other, con
     Collision col;
     col.collider = &other;
     col.thisCollider = &self;
-    col.rigidbody = other.attachedRigidbody();
+    col.rigidbody = w.attachedBody(other);
     col.gameObject = &other.gameObject();
     col.transform = col.rigidbody ? &col.rigidbody->transform() : &other.transform();
     col.relativeVelocity = flip ? -e.relVel : e.relVel;
     col.impulse = flip ? -e.impulseOnA : e.impulseOnA;
     col.contacts = std::span<const ContactPoint>(pts, e.count);
-    sendToReceivers(self, [&](Component& c) {
+    sendToReceivers(w, self, [&](Component& c) {
         if (kind == ContactEvent::Enter)
             c.onCollisionEnter(col);
         else if (kind == ContactEvent::Stay)
@@ -252,8 +252,8 @@ void sendCollision(ContactEvent::Kind kind, Collider& self, Collider& other, con
     });
 }
 
-void sendTrigger(ContactEvent::Kind kind, Collider& self, Collider& other) {
-    sendToReceivers(self, [&](Component& c) {
+void sendTrigger(World& w, ContactEvent::Kind kind, Collider& self, Collider& other) {
+    sendToReceivers(w, self, [&](Component& c) {
         if (kind == ContactEvent::TriggerEnter)
             c.onTriggerEnter(other);
         else
@@ -262,6 +262,13 @@ void sendTrigger(ContactEvent::Kind kind, Collider& self, Collider& other) {
 }
 
 }  // namespace
+
+Rigidbody* World::attachedBody(Collider& c) {
+    ColliderRec* r = colliders.get(c.id_);
+    if (!r) return c.attachedRigidbody();
+    if (topologyDirty) flush();
+    return r->body ? r->body->comp : nullptr;
+}
 
 void World::dispatchEvents() {
     dispatching = true;
@@ -274,16 +281,16 @@ void World::dispatchEvents() {
         if (!live(a) || !live(b)) continue;
         bool trigger = e.kind == ContactEvent::TriggerEnter || e.kind == ContactEvent::TriggerExit;
         if (trigger)
-            sendTrigger(e.kind, *a, *b);
+            sendTrigger(*this, e.kind, *a, *b);
         else
-            sendCollision(e.kind, *a, *b, e, false);
+            sendCollision(*this, e.kind, *a, *b, e, false);
         a = e.a.get();
         b = e.b.get();
         if (!live(a) || !live(b)) continue;
         if (trigger)
-            sendTrigger(e.kind, *b, *a);
+            sendTrigger(*this, e.kind, *b, *a);
         else
-            sendCollision(e.kind, *b, *a, e, true);
+            sendCollision(*this, e.kind, *b, *a, e, true);
     }
     events.clear();
     dispatching = false;

@@ -303,6 +303,8 @@ struct World {
     void runWheel(WheelRec& w, float dt);
     void gatherEvents();
     void dispatchEvents();
+    // Collider::attachedRigidbody without the trip through the collider's handle.
+    Rigidbody* attachedBody(Collider& c);
     void dispatchBreaks();
     void interpolate();
 
