@@ -176,11 +176,13 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
     double ours = 0, bare = 0;
     int64_t steps = 0;
     int awakeOurs = 0;
+    PhysicsSystem::Stats::Stages stages;  // ours, summed over the measured steps
     for (auto _ : state) {
         auto oursScene = std::make_unique<OurScene>(boxes);
         auto bareScene = std::make_unique<BareScene>(boxes);
         oursScene->engine.frame(0.0);  // lifecycle settles; no step
         double before = oursScene->physics.stats().totalStepSeconds;
+        const PhysicsSystem::Stats::Stages stagesBefore = oursScene->physics.stats().stageSeconds;
         double bareTotal = 0;
         for (int i = 0; i < kSteps; ++i) {
             oursScene->engine.frame(kStep);
@@ -190,6 +192,12 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         double ourTotal = oursScene->physics.stats().totalStepSeconds - before;
+        const PhysicsSystem::Stats::Stages& stagesAfter = oursScene->physics.stats().stageSeconds;
+        stages.syncIn += stagesAfter.syncIn - stagesBefore.syncIn;
+        stages.wheels += stagesAfter.wheels - stagesBefore.wheels;
+        stages.bullet += stagesAfter.bullet - stagesBefore.bullet;
+        stages.writeBack += stagesAfter.writeBack - stagesBefore.writeBack;
+        stages.events += stagesAfter.events - stagesBefore.events;
         ours += ourTotal;
         bare += bareTotal;
         steps += kSteps;
@@ -201,6 +209,13 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
     state.counters["bare_step_us"] = bare / static_cast<double>(steps) * 1e6;
     state.counters["ratio"] = ours / bare;
     state.counters["awake_at_end"] = awakeOurs;
+    // Where our step goes: the layer's own stages around Bullet's step.
+    auto perStep = [&](double seconds) { return seconds / static_cast<double>(steps) * 1e6; };
+    state.counters["sync_in_us"] = perStep(stages.syncIn);
+    state.counters["wheels_us"] = perStep(stages.wheels);
+    state.counters["bullet_us"] = perStep(stages.bullet);
+    state.counters["write_back_us"] = perStep(stages.writeBack);
+    state.counters["events_us"] = perStep(stages.events);
 }
 BENCHMARK(BM_PhysicsStepVsBareBullet)
     ->ArgName("boxes")
