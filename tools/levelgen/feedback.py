@@ -1,12 +1,13 @@
-"""The run's feedback on the HUD: the coaching prompts, the speed lines of the boost, and the
-reward badges of the result screen. Every label sits on a dark pill with an outline, so it reads
+"""The run's feedback: the camera's flight into the run, the coaching prompts, the speed lines
+of the boost and the counting HUD numbers; the reward badges of the result screen, the coins that
+fly into the counter and the burst of a purchase. Every label sits on a dark pill with an outline, so it reads
 on the snow theme's white ground and the volcanic theme's dark one alike."""
 
 import math
 
 import motion
 from common import Obj
-from ui import ORANGE, WHITE, YELLOW, fill_node, image, label, node
+from ui import ICON, ORANGE, WHITE, YELLOW, fill_node, image, label, node
 
 PILL = "#000000C8"
 
@@ -49,14 +50,21 @@ def run_prompts(hud):
     return driver
 
 
+def camera_flight(pivot, cam):
+    """The pivot between the chase rig and the camera flies the view from the menu into the
+    run."""
+    pivot.comp("CameraFlight", View=cam.ref(), Duration=1.1)
+
+
 def result_badges(result, themes):
     """The NEW BEST badge on the result card and the theme-complete banner above it; a root
     object drives them (the result panel is hidden while the run plays)."""
-    card = result.find("Card")
-    best = node(card, "NewBest", "topright", (-30, -560), (300, 96), active=False)
-    best.rotation = (0, 0, -8)
-    image(best, YELLOW, radius=48)
-    label(best, "Text", "NEW BEST!", 50, "center", (0, 0), (280, 80), "#3A2600", shadow=False)
+    # On the distance row, between its caption and the distance that beat the best.
+    row = result.find("Card/Distance")
+    best = node(row, "NewBest", "center", (20, 4), (270, 84), active=False)
+    best.rotation = (0, 0, -6)
+    image(best, YELLOW, radius=42)
+    label(best, "Text", "NEW BEST!", 44, "center", (0, 0), (250, 70), "#3A2600", shadow=False)
     motion.pop_in(best, 0.0, 0.5)
     motion.pulse(best, 1.08, 0.45, 0.6)
     banner = node(result, "ThemeComplete", "top", (0, -30), (1500, 110), active=False)
@@ -70,3 +78,44 @@ def result_badges(result, themes):
                 ThemeCompleteText=text.ref("Text"), ThemeNames=[t["title"] for t in themes],
                 ShowDelay=0.4)
     return driver
+
+
+def count_up(label_obj, from_zero=False):
+    """A HUD number that counts up to a jump (a flip bonus) instead of jumping."""
+    f = {"FromZeroOnEnable": True} if from_zero else {}
+    label_obj.comp("CountUpLabel", **f)
+    return label_obj
+
+
+def coin_counter(box, panel=None, fly_from=None, coins=14):
+    """The coin box counts changes of the balance with a "+N" / "-N" under it; with a source,
+    coins won fly from it into the box on a layer above the whole panel."""
+    gain = label(box, "Gain", "+0", 46, "bottom", (0, -66), (300, 60), YELLOW, outline=True,
+                 active=False)
+    f = {"Icon": box.find("Coin").ref(), "Gain": gain.ref("Text")}
+    if fly_from is not None and panel is not None:
+        layer = fill_node(panel, "CoinFlight")
+        pool = []
+        for i in range(coins):
+            c = node(layer, "Coin%d" % i, "center", (0, 0), (64, 64), active=False)
+            image(c, WHITE, ICON + "coin", preserve=True)
+            pool.append(c.ref())
+        f["FlyFrom"] = fly_from.ref()
+        f["Coins"] = pool
+    box.find("Amount").comp("CoinCounter", **f)
+    return box
+
+
+def purchase_burst(panel, sparks=12):
+    """Sparks that burst out of whatever the player has just bought, on a layer above the
+    panel."""
+    layer = fill_node(panel, "PurchaseBurst")
+    pool = []
+    for i in range(sparks):
+        s = node(layer, "Spark%d" % i, "center", (0, 0), (34, 34) if i % 2 else (24, 24),
+                 active=False)
+        s.rotation = (0, 0, 45)
+        image(s, YELLOW if i % 3 else WHITE, radius=6)
+        pool.append(s.ref())
+    layer.comp("PurchaseBurst", Sparks=pool)
+    return layer

@@ -95,7 +95,9 @@ class Level(Screens):
         menu = pose((5.2, 2.3, 8.2), 2.4, -0.2)
         garage = pose((-4.6, 1.9, 6.4), 0.0, -0.55)
         write_json("resources/Animations/Theme%d/Camera.json" % t["n"], anim.camera(menu, garage))
-        cam = rig.child("Camera", tag="MainCamera", position=menu[0], rotation=menu[1])
+        pivot = rig.child("Flight")  # flies the view from the menu into the run
+        cam = pivot.child("Camera", tag="MainCamera", position=menu[0], rotation=menu[1])
+        feedback.camera_flight(pivot, cam)
         cam.comp("Camera", fieldOfView=50, nearClipPlane=0.3, farClipPlane=1400,
                  backgroundColor=t["sky"])
         cam.comp("Animator", controller="Animations/Theme%d/Camera" % t["n"])

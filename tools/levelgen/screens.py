@@ -59,6 +59,7 @@ class Screens:
               (78, -210), (900, 60), MUTED, align=3)
         motion.slide_in(theme, motion.LEFT, 0.12, 700)
         coins = coin_box(p, "Coins", "topright", (-170, -40), self.lists["cashText"])
+        feedback.coin_counter(coins)
         motion.slide_in(coins, motion.RIGHT, 0.1, 600)
         gear = button(p, "Settings", [call(gm, "Opensettingspage")], "topright", (-40, -38),
                       (110, 110), GREY, icon_name="gear", icon_size=70)
@@ -102,6 +103,7 @@ class Screens:
         self.gm_fields["PlaneName"] = name.ref()
         motion.pop_in(name, 0.1)
         coins = coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
+        feedback.coin_counter(coins)
         motion.slide_in(coins, motion.RIGHT, 0.1, 600)
         prev = button(p, "Previous", [call(gm, "PreviousVehicle")], "bottom", (-320, 214),
                       (130, 120), "#000000A0", icon_name="arrow_left", icon_size=72)
@@ -112,6 +114,7 @@ class Screens:
         self.garage_upgrades(p, gm)
         self.garage_offer(p, gm)
         self.garage_cards(p, gm, speed, handling)
+        feedback.purchase_burst(p)
         return p
 
     def garage_stats(self, p):
@@ -337,14 +340,14 @@ class Screens:
         motion.slide_in(sc, motion.LEFT, 0.0, 600)
         label(sc, "Caption", "SCORE", 30, "topleft", (28, -18), (200, 40), MUTED, align=3)
         v = label(sc, "Value", "0", 68, "topleft", (28, -56), (360, 80), YELLOW, align=3)
-        self.lists["scoreText"].append(v)
+        self.lists["scoreText"].append(feedback.count_up(v))
         label(sc, "DestructionCaption", "DESTRUCTION", 26, "topleft", (28, -146), (220, 36), MUTED,
               align=3)
         v = label(sc, "Destruction", "0", 36, "topright", (-28, -144), (150, 40), WHITE, align=5)
-        self.lists["destructionText"].append(v)
+        self.lists["destructionText"].append(feedback.count_up(v))
         label(sc, "BonusCaption", "BONUS", 26, "topleft", (28, -192), (220, 36), MUTED, align=3)
         v = label(sc, "Bonus", "0", 36, "topright", (-28, -190), (150, 40), WHITE, align=5)
-        self.lists["bonusText"].append(v)
+        self.lists["bonusText"].append(feedback.count_up(v))
 
         # Distance.
         dc = node(p, "DistanceCard", "topright", (-40, -40), (400, 190))
@@ -457,7 +460,7 @@ class Screens:
             v = label(pop, "Value", "0", 60, "right", (-30, 0), (240, 90), WHITE, align=5,
                       outline=True)
             self.gm_fields[field] = pop.ref()
-            self.gm_fields[tfield] = v.ref()
+            self.gm_fields[tfield] = feedback.count_up(v, from_zero=True).ref()
 
     def hud_steer_hint(self, p, wheel):
         # Steering hint (shown by the steering hint components).
@@ -474,7 +477,7 @@ class Screens:
         p.comp("WinSound")
         back = fill_node(p, "Backdrop")
         image(back, "#05080FB8", raycast=True)
-        coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
+        coins = coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
 
         card = node(p, "Card", "center", (-300, -10), (940, 880))
         image(card, PANEL, radius=40)
@@ -576,6 +579,7 @@ class Screens:
         self.gm_fields["Tryfreebtn"] = free.ref()
         sp = label(wheel, "Pays", "UP TO +0", 30, "bottom", (0, 14), (560, 40), YELLOW)
         p.comp("C_ResultPayouts", Spinpays=sp.ref(), **self.result_pays)
+        feedback.coin_counter(coins, p, card)
         return p
 
     def settings(self, gm):

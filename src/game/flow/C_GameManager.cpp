@@ -23,8 +23,10 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/EventSystem.h"
 #include "presentation/C_AudioSource.h"
+#include "presentation/CameraFlight.h"
 #include "presentation/SoundManager.h"
 
 namespace wf {
@@ -328,7 +330,10 @@ void C_GameManager::StartGame() {
         log::error("C_GameManager: StartGame without a vehicle in use");
     } else {
         playerVehicle->isControllable = true;
-        if (playerCamera) playerCamera->playerCar = playerVehicle;
+        if (playerCamera) {
+            playerCamera->playerCar = playerVehicle;
+            flyIntoRun();
+        }
         const auto& clip = playerVehicle->engineStartClip;
         SoundOptions opts;
         opts.minDistance = 5;
@@ -339,6 +344,15 @@ void C_GameManager::StartGame() {
     if (playerVehicle) launchPosition = playerVehicle->transform().position();
     flow::adAction(flow::Actiontype::Menu_Play, Currenthemenumber);
     flow::adPage(flow::PageType::InGame, Currenthemenumber);
+}
+
+// The view flies from the menu into the chase pose, where someone watches: headless runs keep
+// the hard cut (the flight only moves the picture).
+void C_GameManager::flyIntoRun() {
+    render::RenderSystem* screen = render::RenderSystem::instance();
+    if (!screen || screen->headless()) return;
+    if (auto* flight = playerCamera->getComponentInChildren<CameraFlight>(true))
+        flight->Begin(playerVehicle ? &playerVehicle->gameObject() : nullptr);
 }
 
 void C_GameManager::Launch() {

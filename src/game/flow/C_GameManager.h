@@ -222,10 +222,13 @@ public:
 private:
     enum class Track { Engine, Boost, Bonus };
     void upgrade(Track track);
+    void celebrateUpgrade(Track track);
+    void celebrateVehicle();
     void onCoinsChanged();
     // The back key on the menus below a popup: the locked-theme notice closes, the garage and
     // the themes go back to the main menu as their back buttons do. False elsewhere.
     bool backFromMenu();
+    void flyIntoRun();
     void endOfRunRecord();
     void payAndReload(int coins, float delay, bool clearTrial);
     void reload(bool clearTrial);

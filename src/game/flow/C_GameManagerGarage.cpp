@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
+#include "presentation/PurchaseBurst.h"
 #include "presentation/SoundManager.h"
 
 namespace wf {
@@ -214,6 +215,7 @@ void C_GameManager::BuyVehicle() {
         if (!key.empty()) C_API::SetBool(key, true);
         C_API::ConsumeCurrency(price);
         SpawnVehicle();
+        celebrateVehicle();
     } else if (Port<flow::AdPort>::get().available()) {
         Port<flow::AdPort>::get().showToast("You have insufficient coins");
     }
@@ -240,6 +242,7 @@ void C_GameManager::WatchVideoToGetCarClicked() {
             std::string owned = gm.vehicleKey(index);
             if (!owned.empty()) C_API::SetBool(owned, true);
             gm.SpawnVehicle();
+            gm.celebrateVehicle();
         } else {
             selectcar::_checkbuttonclickevent.raise();  // the card's video count too
         }
@@ -293,14 +296,29 @@ void C_GameManager::upgrade(Track track) {
             TrackInfo now = trackInfo(*self->playerVehicle, t);
             prefs::setInt(now.key, now.level + 1);
             self->CheckAllUpgrades();
+            self->celebrateUpgrade(static_cast<Track>(t));
         };
         if (Watchvideocallback* relay = Watchvideocallback::Instance()) relay->Watchvideofunc();
     } else {
         prefs::Transaction purchase;  // the coins and the level land together
         C_API::ConsumeCurrency(info.price);
         prefs::setInt(info.key, info.level + 1);
+        celebrateUpgrade(track);
     }
     CheckAllUpgrades();
+}
+
+// The bought item's button pops with a burst; the coin counter counts the price down.
+void C_GameManager::celebrateUpgrade(Track track) {
+    const Ref<ui::Button>& b = track == Track::Engine  ? upgradeEngine
+                               : track == Track::Boost ? upgradeBoost
+                                                       : upgradeBonus;
+    if (b) PurchaseBurst::Celebrate(&b->gameObject());
+}
+
+void C_GameManager::celebrateVehicle() {
+    if (selectVehicleButton && selectVehicleButton->gameObject().activeInHierarchy())
+        PurchaseBurst::Celebrate(&selectVehicleButton->gameObject());
 }
 
 void C_GameManager::UpgradeEngine() {
