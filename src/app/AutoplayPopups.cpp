@@ -1,8 +1,11 @@
 #include "app/AutoplayPopups.h"
 
+#include "ads/AdPrefKeys.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Registry.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "retention/CoinsAddedPopUp.h"
@@ -95,13 +98,46 @@ bool AutoplayPopups::step() {
     }
     // The prompts: a player closes them and plays on.
     if (auto* p = RatePage::instance; showing(p))
-        return answer(*p, false, "RatePage", "Close", "Close");
+        return rating_ ? rate(*p) : answer(*p, false, "RatePage", "Close", "Close");
+    rating_ = false;
     if (auto* p = SharePage::instance; showing(p))
         return answer(*p, false, "SharePage", "Close", "Close");
     if (auto* p = UpdatePopHandler::Instance; showing(p))
         return answer(*p, false, "UpdatePopHandler", "Close", "Close");
     page_ = 0;
-    return false;
+    return pressRateButton();
+}
+
+bool AutoplayPopups::pressRateButton() {
+    if (rateTried_) return false;
+    if (prefs::getString(ads::AdPrefKeys::IsRated, "false") == "true") {
+        rateTried_ = true;
+        return false;
+    }
+    // Searched for only until it has been pressed once.
+    RateBtnHandler* handler = findObjectOfType<RateBtnHandler>();
+    auto* b = handler ? handler->gameObject().getComponent<ui::Button>() : nullptr;
+    if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
+    rateTried_ = true;
+    if (!ui::click(b->gameObject())) return false;
+    log::info("autoplay: rate button pressed");
+    rating_ = true;
+    return true;
+}
+
+bool AutoplayPopups::rate(Component& page) {
+    const double now = time::unscaledTime();
+    if (page_ != page.instanceId()) {
+        page_ = page.instanceId();
+        pageSince_ = now;
+    }
+    if (now - pageSince_ < 0.5) return true;
+    // A low star offers the thank-you, which rates the game without leaving it for the store.
+    if (ui::Button* thanks = wiredButton(page.gameObject(), "RatePage", "ThankYouClick"))
+        ui::click(thanks->gameObject());
+    else
+        press(page, "RatePage", "StarClick");
+    return true;
 }
 
 bool AutoplayPopups::answer(Component& page, bool done, const char* component, const char* plain,

@@ -1,7 +1,8 @@
 // The autoplay's hand on the retention popups: it claims the reward pages it meets, plain and
 // by video in turn (going on with the plain claim when no video comes), and closes the other
-// prompts as a player does. It counts what each popup paid, so the report can tell popup coins
-// from run coins.
+// prompts as a player does. Once a session, while the game is not rated, it presses the menu's
+// rate button and rates from the popup that opens (a star, then the thank-you). It counts what each
+// popup paid, so the report can tell popup coins from run coins.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,9 @@ private:
     // says the popup is already on its way out.
     bool answer(Component& page, bool done, const char* component, const char* plain,
                 const char* video);
+    // The menu's rate button, pressed once; true when it was pressed this frame.
+    bool pressRateButton();
+    bool rate(Component& page);
     static constexpr double kButtonsGrown = 3.0;  // s after opening: every button is there
     static constexpr double kVideoWait = 8.0;     // s without a video before the plain claim
 
@@ -51,7 +55,9 @@ private:
     double pageSince_ = 0;
     bool videoAsked_ = false;
     double videoDeadline_ = 0;
-    int turn_ = 0;  // even: plain claim, odd: by video
+    int turn_ = 0;            // even: plain claim, odd: by video
+    bool rateTried_ = false;  // the rate button was pressed, or the game is rated already
+    bool rating_ = false;     // the rating popup open now came from that button
 };
 
 }  // namespace wf::app

@@ -266,3 +266,12 @@ def canvas():
     rate(root)
     share(root)
     return [root, stage]
+
+
+def rate_button(parent, anchor, pos, size=(110, 110)):
+    """A round star button that opens the rating popup until the game is rated."""
+    b = button(parent, "Rate", [], anchor, pos, size, YELLOW, icon_name="star", icon_size=70)
+    next(c for c in b.components if c["type"] == "Button")["fields"]["onClick"] = [
+        call(b, "Click", component="RateBtnHandler")]
+    b.comp("RateBtnHandler")
+    return b

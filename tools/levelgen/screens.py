@@ -7,6 +7,7 @@ import feedback
 import motion
 import pictures
 import promo_ui
+import retention
 from ui import (BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL, PURPLE, RED, UIG,
                 ICON, WHITE, YELLOW, bar, button, call, coin_box, fill_node, icon, image, label,
                 node)
@@ -64,6 +65,7 @@ class Screens:
         gear = button(p, "Settings", [call(gm, "Opensettingspage")], "topright", (-40, -38),
                       (110, 110), GREY, icon_name="gear", icon_size=70)
         motion.pop_in(gear, 0.25)
+        motion.pop_in(retention.rate_button(p, "topright", (-40, -168)), 0.3)
         play = button(p, "Play", [call(gm, "StartGame")], "left", (80, 60), (520, 160), GREEN,
                       "PLAY", 72, "play", 84)
         garage = button(p, "Garage", [call(gm, "OpenMenuByPath", "Canvas/Garage"),
