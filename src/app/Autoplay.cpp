@@ -29,6 +29,16 @@
 namespace wf::app {
 namespace {
 
+data::Json popupsJson(const std::vector<PopupSeen>& list) {
+    data::Json out = data::Json::array();
+    for (const PopupSeen& p : list) {
+        data::Json one = data::Json::object();
+        one.set("name", p.name).set("coins", p.coins);
+        out.push(std::move(one));
+    }
+    return out;
+}
+
 // A run that takes longer than this in any one state is stuck; the autoplay gives up on it.
 constexpr double kStateTimeout = 120.0;
 
@@ -176,7 +186,8 @@ bool Autoplay::resultReady() {
 
 void Autoplay::onMenu(C_GameManager& gm) {
     current_ = RunRecord{};
-    current_.popups = popups_.take();  // the menu's popups, met before this record began
+    // Popups of the first menu come before any run's coins are counted.
+    for (PopupSeen& p : popups_.take()) startPopups_.push_back(std::move(p));
     drawRunStyle();
     current_.theme = C_GameManager::Currenthemenumber;
     if (gm.playerVehicle) current_.vehicle = gm.playerVehicle->gameObject().name();
@@ -374,6 +385,8 @@ void Autoplay::stepWaitMenu(C_GameManager* gm, double inState) {
     }
     if (!records_.empty() && records_.back().coinsAfter == 0 && !timedOut_) {
         RunRecord& last = records_.back();
+        // This menu's popups were paid before these figures: they belong to the run that ended.
+        for (PopupSeen& p : popups_.take()) last.popups.push_back(std::move(p));
         last.coinsAfter = C_API::GetCurrency();
         last.popupCoins = popups_.paidTotal() - last.popupPaidBefore;
     }
@@ -444,8 +457,7 @@ void Autoplay::stepSettling(C_GameManager& gm) {
 void Autoplay::stepResult(C_GameManager& gm) {
     // A player waits for a full-screen ad (the level's interstitial) to close first.
     if (auto* sim = services::AdServices::current(); sim && sim->openAd().open) return;
-    // The result page's popups were handled before this step; the next menu's belong to the
-    // next run.
+    // The result page's popups were handled before this step.
     for (PopupSeen& p : popups_.take()) current_.popups.push_back(std::move(p));
     const int turn = choiceTurn_;
     const bool ads = Port<flow::AdPort>::get().available();
@@ -504,13 +516,12 @@ int Autoplay::finish() {
     for (const RunRecord& r : records_) {
         long long expected =
             static_cast<long long>(r.finalScore) * (r.choice == "freeCoins" ? r.multiplier : 1);
-        bool consistent = r.coinsAfter - r.coinsBefore == expected + r.popupCoins;
-        data::Json popups = data::Json::array();
-        for (const PopupSeen& p : r.popups) {
-            data::Json one = data::Json::object();
-            one.set("name", p.name).set("coins", p.coins);
-            popups.push(std::move(one));
-        }
+        long long listed = 0;
+        for (const PopupSeen& p : r.popups) listed += p.coins;
+        // The balance moved by the payout and the popups, and the popups listed paid it all.
+        bool consistent =
+            r.coinsAfter - r.coinsBefore == expected + r.popupCoins && listed == r.popupCoins;
+        data::Json popups = popupsJson(r.popups);
         ok = ok && r.launched && r.crashed && r.ended && consistent;
         data::Json run = data::Json::object();
         run.set("theme", r.theme)
@@ -556,6 +567,7 @@ int Autoplay::finish() {
         .set("bonus", prefs::getInt(PrefKeys::BonusLevel));
     data::Json popups = data::Json::object();
     for (const auto& [name, count] : popupsMet_) popups.set(name, count);
+    data::Json startPopups = popupsJson(startPopups_);
     ok = ok && exitedBy_ == "exitPopup";
     data::Json report = data::Json::object();
     report.set("persona", persona_.name)
@@ -568,6 +580,7 @@ int Autoplay::finish() {
         .set("wallSeconds", wallSeconds)
         .set("exitedBy", exitedBy_)
         .set("popupsMet", std::move(popups))
+        .set("startPopups", std::move(startPopups))
         .set("ok", ok);
     if (!reportFile_.empty()) {
         std::ofstream out(reportFile_);

@@ -49,8 +49,9 @@ struct RunRecord {
     bool ended = false;
     std::string upgradeBought;
     int videoUpgrades = 0;
-    // The popups met from this run's menu to its end, and the coins popups paid between
-    // coinsBefore and coinsAfter (not part of the score's payout).
+    // The retention popups met between coinsBefore and coinsAfter (the result screen's and the
+    // next menu's) with what each paid, and the coins they paid (not part of the score's
+    // payout).
     std::vector<PopupSeen> popups;
     long long popupPaidBefore = 0;
     long long popupCoins = 0;
@@ -176,6 +177,7 @@ private:
     std::string exitedBy_ = "loop";
     // The popups met, in the order first met, with how often.
     std::vector<std::pair<std::string, int>> popupsMet_;
+    std::vector<PopupSeen> startPopups_;  // met on the first menu, before any run began
     bool socialUsed_ = false;
     bool consentSeen_ = false;
     bool consentPressed_ = false;
