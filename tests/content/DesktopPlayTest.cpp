@@ -440,9 +440,11 @@ TEST_F(DesktopPlay, EveryGarageCardNameFitsItsCardAtEveryWindowSize) {
 TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {
     C_GameManager& gm = load(1);
     // The panels a player meets, each on its own.
-    GameObject* panels[] = {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get(),
-                            pause().Page.get()};
-    const Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2560, 1080}, {800, 600}};
+    GameObject* panels[] = {gm.mainMenu.get(),        gm.vehicleSelectMenu.get(),
+                            gm.sceneSelectMenu.get(), gm.Settingspage.get(),
+                            gm.finishMenu.get(),      pause().Page.get()};
+    const Vec2 sizes[] = {{1280, 720},  {1920, 1080}, {1024, 768},
+                          {1280, 1024}, {2560, 1080}, {800, 600}};
     for (GameObject* panel : panels) {
         for (GameObject* other : panels) other->setActive(other == panel);
         h.seconds(2.0);  // the panel's slide-in and its buttons popping in

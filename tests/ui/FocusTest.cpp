@@ -73,6 +73,23 @@ TEST_F(FocusTest, TheArrowsWalkAScreenAsItIsLaidOut) {
     EXPECT_EQ(clicked, "Play");
 }
 
+TEST_F(FocusTest, TheFirstKeyShowsTheMainActionAndAmongEqualsTheFirstInReadingOrder) {
+    // A quit question: "Yes" a little larger mid-bounce of its pop-in, "No" on its left.
+    add("Yes", {230, 0}, {420, 126});
+    add("No", {-230, 0}, {400, 120});
+    h.frames(1);
+    key(input::Key::Return);
+    EXPECT_EQ(focusedName(), "No");
+    EXPECT_EQ(clicked, "") << "the first key only shows the focus";
+
+    // A clearly larger button is the screen's main action wherever it sits.
+    focus::clear();
+    add("Play", {300, -300}, {520, 160});
+    h.frames(1);
+    key(input::Key::Down);
+    EXPECT_EQ(focusedName(), "Play");
+}
+
 TEST_F(FocusTest, ARunsPedalHasTheKeysFromItsPopInUntilSomethingCoversIt) {
     add("Menu", {0, 200}, {300, 120});
     Button* pedal = add("Pedal", {700, -350}, {250, 300});

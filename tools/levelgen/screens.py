@@ -259,15 +259,16 @@ class Screens:
         key_hint(back, "Back", "ESC", "B", "top", (0, 56), 110)
         motion.slide_in(back, motion.LEFT, 0.3, 600)
         locks = []
+        # A 316 pitch: five cards fit the 1610 units of a 5:4 screen.
         for i, th in enumerate(self.themes):
             n = th["n"]
             card = button(p, "Theme%d" % n, [call(gm, "SelectScene", n)], "center",
-                          ((i - 2) * 360, -40), (340, 470), CARD, radius=30, shine=False)
+                          ((i - 2) * 316, -40), (300, 470), CARD, radius=30, shine=False)
             motion.pop_in(card, 0.1 + 0.07 * i)
-            pic = node(card, "Picture", "top", (0, -16), (308, 174))
+            pic = node(card, "Picture", "top", (0, -16), (272, 154))
             image(pic, WHITE, theme_picture(n), radius=0)
-            label(card, "Number", "THEME %d" % n, 30, "top", (0, -210), (300, 44), MUTED)
-            label(card, "Name", th["title"], 31, "top", (0, -256), (330, 54), WHITE)
+            label(card, "Number", "THEME %d" % n, 30, "top", (0, -190), (280, 44), MUTED)
+            label(card, "Name", th["title"], 26, "top", (0, -244), (290, 54), WHITE)
             lab = "%d M" % th["finish"]
             label(card, "Length", lab, 30, "top", (0, -310), (300, 44), YELLOW)
             if n == self.t["n"]:
@@ -298,7 +299,7 @@ class Screens:
         label(box, "Text", "Reach the finish line of the theme before it to play this one.", 32,
               "top", (0, -245), (700, 90), MUTED, wrap=True)
         ok = button(box, "Ok", [call(gm, "HideByPath", "Canvas/LockedNotice")], "bottom",
-                    (0, 36), (300, 100), GREEN, "OK", 48)
+                    (0, 30), (300, 90), GREEN, "OK", 46)
         motion.pop_in(ok, 0.25)
         return p
 
@@ -596,7 +597,7 @@ class Screens:
 
         def row(name, method, y, colour, caption, ic, active=True):
             return button(box, name, [call(p, method, component="Settingspage")], "top", (0, y),
-                          (520, 110), colour, caption, 40, ic, 58, active=active)
+                          (520, 100), colour, caption, 40, ic, 56, active=active)
         on = row("SoundOn", "Soundonbuttonclicked", -140, GREEN, "SOUND ON", "speaker_on")
         off = row("SoundOff", "Soundoffbuttonclicked", -140, GREY, "SOUND OFF", "speaker_off",
                   active=False)

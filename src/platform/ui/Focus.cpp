@@ -108,16 +108,25 @@ void setFocus(GameObject* go) {
     log::info("focus: " + go->name());
 }
 
+// The main action of the screen: the largest button. Buttons of about the same size (a popup's
+// "No" and "Yes", a row of cards, mid-bounce of their pop-in) go in reading order, so the first
+// key never lands on the quit choice right of the safe one.
 GameObject* largest(const std::vector<Button*>& all) {
     GameObject* best = nullptr;
     float bestArea = -1;
+    Vec2 bestCentre;
     for (Button* b : all) {
         if (!candidate(*b)) continue;
-        Rect r = b->getComponent<RectTransform>()->screenRect();
-        float area = r.width * r.height;
-        if (area > bestArea) {
-            bestArea = area;
+        const Rect r = b->getComponent<RectTransform>()->screenRect();
+        const float area = r.width * r.height;
+        const Vec2 c = r.center();
+        const bool sameSize = bestArea > 0 && std::fabs(area - bestArea) <= 0.1f * bestArea;
+        const bool readsFirst = c.y > bestCentre.y + 1.0f ||
+                                (std::fabs(c.y - bestCentre.y) <= 1.0f && c.x < bestCentre.x);
+        if (sameSize ? readsFirst : area > bestArea) {
+            bestArea = std::max(area, bestArea);
             best = &b->gameObject();
+            bestCentre = c;
         }
     }
     return best;
