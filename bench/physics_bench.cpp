@@ -181,6 +181,8 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
         auto oursScene = std::make_unique<OurScene>(boxes);
         auto bareScene = std::make_unique<BareScene>(boxes);
         oursScene->engine.frame(0.0);  // lifecycle settles; no step
+        // A query builds the Bullet bodies now, untimed, as the bare scene's constructor does.
+        benchmark::DoNotOptimize(oursScene->car->velocity());
         double before = oursScene->physics.stats().totalStepSeconds;
         const PhysicsSystem::Stats::Stages stagesBefore = oursScene->physics.stats().stageSeconds;
         double bareTotal = 0;
