@@ -66,6 +66,32 @@ btVector3 inertiaTimes(const btRigidBody& b, const btVector3& v) {
 
 }  // namespace
 
+void World::reportStale(const char* kind, const char* what) {
+    // A component clears its handle when it leaves, so this is a fault in the physics layer;
+    // one line says so and the rest are counted.
+    if (stats.staleHandles++ == 0)
+        log::error(std::string("physics: ") + what + " through a stale " + kind +
+                   " handle; ignored");
+}
+
+BodyRec* World::find(BodyId id, const char* what) {
+    BodyRec* r = bodies.get(id);
+    if (!r && id) reportStale("body", what);
+    return r;
+}
+
+ColliderRec* World::find(ColliderId id, const char* what) {
+    ColliderRec* r = colliders.get(id);
+    if (!r && id) reportStale("collider", what);
+    return r;
+}
+
+JointRec* World::find(JointId id, const char* what) {
+    JointRec* r = joints.get(id);
+    if (!r && id) reportStale("joint", what);
+    return r;
+}
+
 BodyRec* lookUp(BodyId id, const char* what) {
     return lookUpIn(id, "body", what);
 }
