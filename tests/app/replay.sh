@@ -27,13 +27,11 @@ determinism)
     # Where objects land in memory decides nothing: with every freed block handed straight to
     # the next object of its size (a reloaded scene's objects take their predecessors'
     # addresses) and from a data folder of another name length, the session is the same.
-    if [ -n "$reusing" ]; then
-        LD_PRELOAD=$reusing play reused-addresses-in-a-longer-folder --autoplay 6 --seed 5
-        cmp -s <(steady "$tmp/a.json") <(steady "$tmp/reused-addresses-in-a-longer-folder.json") \
-            || fail "seed 5 plays differently when addresses are reused: $(diff <(steady "$tmp/a.json") <(steady "$tmp/reused-addresses-in-a-longer-folder.json") | head -20)"
-    else
-        echo "note: no reusing allocator in this build; addresses not checked"
-    fi
+    # (The sanitizers' allocator cannot be replaced: there only the folder differs.)
+    [ -n "$reusing" ] || echo "note: no reusing allocator in this build; addresses not forced"
+    LD_PRELOAD=$reusing play reused-addresses-in-a-longer-folder --autoplay 6 --seed 5
+    cmp -s <(steady "$tmp/a.json") <(steady "$tmp/reused-addresses-in-a-longer-folder.json") \
+        || fail "seed 5 plays differently when addresses are reused: $(diff <(steady "$tmp/a.json") <(steady "$tmp/reused-addresses-in-a-longer-folder.json") | head -20)"
     ;;
 personas)
     # The seed drives the autoplay's choices: two seeds play two different sessions.
