@@ -14,6 +14,8 @@ SoundManager* SoundManager::Instance = nullptr;
 namespace {
 void gated(AudioSource* source, bool status) {
     if (!source) return;
+    // Music and jingles follow the music volume, whatever bus the scene gave them.
+    source->bus = AudioBus::Music;
     if (status && C_API::SoundStatus() == 1) {
         if (!source->isPlaying()) source->play();
     } else if (source->isPlaying()) {

@@ -1,6 +1,7 @@
 // The sound manager: the five authored sources of the game (background music, level-won and
 // level-failed jingles, button click, explosion) played by name. Music and jingles play only
-// while the player's sound status is 1; clicks and the explosion always do.
+// while the player's sound status is 1, on the music bus; clicks and the explosion always do, on
+// the effects bus.
 #pragma once
 
 #include "platform/audio/AudioSource.h"

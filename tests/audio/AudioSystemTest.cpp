@@ -176,27 +176,40 @@ TEST(AudioDevice, ListenerPauseReleasesVoicesAndResumesWhereItWas) {
     h.engine().removeSystem(&audio);
 }
 
-// OpenAL Soft's wave writer proves a played clip reaches the mixer as real samples.
-TEST(AudioDevice, APlayedClipIsWrittenToTheWaveOutput) {
+// Runs the wave probe in `mode` through OpenAL Soft's wave writer (the backend is chosen once per
+// process, so in a process of its own) and reads back what the mixer wrote. Null, and the test
+// skipped, when the wave backend cannot be opened here.
+std::shared_ptr<AudioClip> captureProbe(const std::string& mode) {
     test::TempDir dir("wf-audio-wave");
     std::string wav = (dir.path() / "out.wav").string();
     std::string conf = (dir.path() / "alsoft.conf").string();
     std::ofstream(conf) << "[general]\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = " << wav
                         << "\n";
-    std::string cmd = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf +
-                      "' '" WF_AUDIO_WAVE_PROBE "' 2>'" + (dir.path() / "probe.log").string() + "'";
+    std::string cmd = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "' '" WF_AUDIO_WAVE_PROBE "' " +
+                      mode + " 2>'" + (dir.path() / "probe.log").string() + "'";
     int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the wave backend could not be opened here";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) return nullptr;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     std::ifstream in(wav, std::ios::binary);
-    ASSERT_TRUE(in) << "no wave file written";
+    EXPECT_TRUE(in) << "no wave file written";
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 44u + 44100u);  // a header and at least a quarter second of stereo
     std::string err;
     auto clip = AudioClip::decode("out", reinterpret_cast<const uint8_t*>(bytes.data()),
                                   bytes.size(), &err);
-    ASSERT_TRUE(clip) << err;
+    EXPECT_TRUE(clip) << err;
+    return clip;
+}
+
+#define CAPTURE_OR_SKIP(var, mode)                                                       \
+    auto var = captureProbe(mode);                                                       \
+    if (!var && !HasFailure()) GTEST_SKIP() << "the wave backend cannot be opened here"; \
+    ASSERT_TRUE(var)
+
+// OpenAL Soft's wave writer proves a played clip reaches the mixer as real samples.
+TEST(AudioDevice, APlayedClipIsWrittenToTheWaveOutput) {
+    CAPTURE_OR_SKIP(clip, "jingle");
+    ASSERT_GT(clip->frames(), 11025u);  // at least a quarter second
     int peak = 0, loud = 0;
     for (int16_t v : clip->samples()) {
         peak = std::max(peak, std::abs(int(v)));
@@ -204,4 +217,39 @@ TEST(AudioDevice, APlayedClipIsWrittenToTheWaveOutput) {
     }
     EXPECT_GT(peak, 8000);
     EXPECT_GT(loud, 1000);
+}
+
+// Music, an engine and two dozen full-scale one-shots close to the listener add up to many
+// times full scale; the mix must turn itself down before any of it reaches the output.
+TEST(AudioDevice, ManyLoudSourcesNeverReachFullScale) {
+    CAPTURE_OR_SKIP(clip, "pileup");
+    int peak = 0, atFullScale = 0;
+    for (int16_t v : clip->samples()) {
+        peak = std::max(peak, std::abs(int(v)));
+        atFullScale += std::abs(int(v)) >= 32767;
+    }
+    EXPECT_EQ(atFullScale, 0) << "peak " << peak;
+    EXPECT_GT(peak, 32767 / 4) << "limited, not silenced";
+}
+
+// A loop's seam must pass through the device as any other sample does: a voice restarted, a
+// position set again or a gain jump would show as a step no sine of this pitch can make.
+TEST(AudioDevice, ALoopingClipJoinsWithoutAClick) {
+    CAPTURE_OR_SKIP(clip, "loop");
+    const auto& s = clip->samples();
+    size_t first = 0, last = s.size();
+    while (first < s.size() && std::abs(s[first]) < 100) ++first;
+    while (last > first && std::abs(s[last - 1]) < 100) --last;
+    // Past the start and before the stop, each of which may step.
+    first += 2 * 4410;
+    last = last > 2 * 4410 ? last - 2 * 4410 : 0;
+    ASSERT_GT(last, first + 2 * 22050) << "less than half a second of tone";
+    int peak = 0, step = 0;
+    for (size_t i = first; i < last; ++i) peak = std::max(peak, std::abs(int(s[i])));
+    for (size_t i = first + 2; i < last; i += 2)  // stereo: each channel on its own
+        step = std::max(step, std::abs(int(s[i]) - int(s[i - 2])));
+    // A 441 Hz sine moves at most 2 pi 441 / 44100 of its peak from one sample to the next.
+    double slope = 6.283185307179586 * 441.0 / 44100.0 * peak;
+    EXPECT_GT(peak, 4000);
+    EXPECT_LT(step, 1.25 * slope) << "peak " << peak;
 }

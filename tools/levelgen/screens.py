@@ -597,21 +597,37 @@ class Screens:
 
         def row(name, method, y, colour, caption, ic, active=True):
             return button(box, name, [call(p, method, component="Settingspage")], "top", (0, y),
-                          (520, 100), colour, caption, 40, ic, 56, active=active)
-        on = row("SoundOn", "Soundonbuttonclicked", -140, GREEN, "SOUND ON", "speaker_on")
-        off = row("SoundOff", "Soundoffbuttonclicked", -140, GREY, "SOUND OFF", "speaker_off",
+                          (520, 90), colour, caption, 40, ic, 54, active=active)
+
+        def volume(name, caption, y):
+            """A volume between its - and + buttons, each a focus stop of its own."""
+            r = node(box, name, "top", (0, y), (520, 90))
+            image(r, PANEL, radius=26)
+            text = label(r, "Caption", caption + " 100%", 34, "center", (0, 0), (290, 60), WHITE)
+            down = button(r, "Down", [call(p, name + "downclicked", component="Settingspage")],
+                          "left", (8, 0), (96, 76), GREY, "-", 56)
+            up = button(r, "Up", [call(p, name + "upclicked", component="Settingspage")],
+                        "right", (-8, 0), (96, 76), GREY, "+", 56)
+            return r, text, down, up
+        # 112 apart: room between the rows for the focus ring.
+        on = row("SoundOn", "Soundonbuttonclicked", -128, GREEN, "SOUND ON", "speaker_on")
+        off = row("SoundOff", "Soundoffbuttonclicked", -128, GREY, "SOUND OFF", "speaker_off",
                   active=False)
-        full = row("FullScreen", "Fullscreenbuttonclicked", -270, ORANGE, "FULL SCREEN: OFF",
+        music, music_text, _, _ = volume("Music", "MUSIC", -240)
+        effects, effects_text, _, _ = volume("Effects", "EFFECTS", -352)
+        full = row("FullScreen", "Fullscreenbuttonclicked", -464, ORANGE, "FULL SCREEN: OFF",
                    "expand")
-        quality = row("Quality", "Qualitybuttonclicked", -400, PURPLE, "QUALITY: AUTO", "gear")
-        privacy = row("Privacy", "Privacybuttonclicked", -530, BLUE, "PRIVACY POLICY", "shield")
+        quality = row("Quality", "Qualitybuttonclicked", -576, PURPLE, "QUALITY: AUTO", "gear")
+        privacy = row("Privacy", "Privacybuttonclicked", -688, BLUE, "PRIVACY POLICY", "shield")
         back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
-                      "bottom", (0, 40), (360, 110), RED, "BACK", 46, "back", 56)
+                      "bottom", (0, 30), (360, 100), RED, "BACK", 46, "back", 56)
         key_hint(back, "Back", "ESC", "B", "right", (124, 0), 110)
-        motion.stagger([on, off, full, quality, privacy, back], motion.pop_in, 0.06, 0.12)
+        motion.stagger([on, off, music, effects, full, quality, privacy, back], motion.pop_in, 0.06,
+                       0.12)
         p.comp("Settingspage", Soundonbtn=on.ref(), Soundoffbtn=off.ref(), Anim=p.ref("Animator"),
                Qualitylabel=quality.find("Caption").ref("Text"),
-               Fullscreenlabel=full.find("Caption").ref("Text"))
+               Fullscreenlabel=full.find("Caption").ref("Text"),
+               Musiclabel=music_text.ref("Text"), Effectslabel=effects_text.ref("Text"))
         return p
 
     def pause(self):

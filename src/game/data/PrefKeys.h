@@ -29,6 +29,9 @@ struct PrefKeys {
     static constexpr const char* SoundStatus = "SoundStatus";
     // The settings page's switch, read as "sound on?": "false" muted, anything else not (text).
     static constexpr const char* Mutestatus = "Mutestatus";
+    // The settings page's music and effects volumes, in percent 0..100; absent: 100 (int).
+    static constexpr const char* MusicVolume = "MusicVolume";
+    static constexpr const char* EffectsVolume = "EffectsVolume";
     // The render quality the settings page chose: "low", "medium", "high"; "auto" or absent:
     // picked from the frame times (text).
     static constexpr const char* Quality = "Quality";

@@ -98,6 +98,10 @@ void registerSceneActions() {
     registry::addMethod<Settingspage>("Privacybuttonclicked", &Settingspage::Privacybuttonclicked);
     registry::addMethod<Settingspage>("Backbuttonclicked", &Settingspage::Backbuttonclicked);
     registry::addMethod<Settingspage>("Qualitybuttonclicked", &Settingspage::Qualitybuttonclicked);
+    registry::addMethod<Settingspage>("Musicdownclicked", &Settingspage::Musicdownclicked);
+    registry::addMethod<Settingspage>("Musicupclicked", &Settingspage::Musicupclicked);
+    registry::addMethod<Settingspage>("Effectsdownclicked", &Settingspage::Effectsdownclicked);
+    registry::addMethod<Settingspage>("Effectsupclicked", &Settingspage::Effectsupclicked);
     registry::addMethod<Settingspage>("Fullscreenbuttonclicked",
                                       &Settingspage::Fullscreenbuttonclicked);
     registry::addMethod<Pausepage>("Pausebuttonclicked", &Pausepage::Pausebuttonclicked);

@@ -1,5 +1,6 @@
 #include "game/flow/Settingspage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -16,22 +17,61 @@
 
 namespace wf {
 
+namespace {
+
+// By rule the switch sets the listener volume; the mix's mute also silences the sounds that
+// ignore the listener volume (the result screen's counting), so a muted game is silent.
+void applyMute(bool muted) {
+    AudioListener::setVolume(muted ? 0.0f : 1.0f);
+    AudioMixer::setMuted(muted);
+}
+
+const char* volumeKey(AudioBus bus) {
+    return bus == AudioBus::Music ? PrefKeys::MusicVolume : PrefKeys::EffectsVolume;
+}
+
+void showVolume(const Ref<ui::Text>& label, const char* name, int percent) {
+    if (label) label->text = std::string(name) + " " + std::to_string(percent) + "%";
+}
+
+}  // namespace
+
 bool Settingspage::muted() {
     return prefs::getString(PrefKeys::Mutestatus) == "false";
 }
 
 void Settingspage::setMuted(bool muted) {
     prefs::setString(PrefKeys::Mutestatus, muted ? "false" : "true");
-    AudioListener::setVolume(muted ? 0.0f : 1.0f);
+    applyMute(muted);
+}
+
+int Settingspage::volumePercent(AudioBus bus) {
+    int percent = prefs::getInt(volumeKey(bus), 100);
+    if (percent < 0 || percent > 100) {
+        log::error(std::string("settings: the stored ") + volumeKey(bus) + " " +
+                   std::to_string(percent) + " is not a volume; it plays at " +
+                   (percent < 0 ? "0" : "100"));
+        return percent < 0 ? 0 : 100;
+    }
+    return percent;
+}
+
+void Settingspage::setVolumePercent(AudioBus bus, int percent) {
+    percent = std::clamp(percent, 0, 100);
+    prefs::setInt(volumeKey(bus), percent);
+    AudioMixer::setBusVolume(bus, percent / 100.0f);
 }
 
 void Settingspage::applyStoredSettings() {
-    AudioListener::setVolume(muted() ? 0.0f : 1.0f);
+    applyMute(muted());
+    for (AudioBus bus : {AudioBus::Music, AudioBus::Effects})
+        AudioMixer::setBusVolume(bus, volumePercent(bus) / 100.0f);
     if (muted()) log::info("settings: the game starts muted");
 }
 
 void Settingspage::onEnable() {
     Soundstatus();
+    Volumestatus();
     Qualitystatus();
     Fullscreenstatus();
     input::onBack(this, [this] {
@@ -49,10 +89,10 @@ void Settingspage::Soundstatus() {
     if (Soundoffbtn) Soundoffbtn->setActive(false);
     if (prefs::getString(PrefKeys::Mutestatus) == "false") {
         if (Soundoffbtn) Soundoffbtn->setActive(true);
-        AudioListener::setVolume(0.0f);
+        applyMute(true);
     } else {
         if (Soundonbtn) Soundonbtn->setActive(true);
-        AudioListener::setVolume(1.0f);
+        applyMute(false);
     }
 }
 
@@ -65,6 +105,42 @@ void Settingspage::Soundonbuttonclicked() {
 void Settingspage::Soundoffbuttonclicked() {
     setMuted(false);
     Soundstatus();
+    playButtonSound();
+}
+
+void Settingspage::Volumestatus() {
+    showVolume(Musiclabel, "MUSIC", volumePercent(AudioBus::Music));
+    showVolume(Effectslabel, "EFFECTS", volumePercent(AudioBus::Effects));
+}
+
+namespace {
+// A tenth of the way, landing on whole tenths from wherever the stored value sits.
+int stepped(int percent, int direction) {
+    return direction > 0 ? (percent / 10 + 1) * 10 : ((percent + 9) / 10 - 1) * 10;
+}
+}  // namespace
+
+void Settingspage::Musicdownclicked() {
+    setVolumePercent(AudioBus::Music, stepped(volumePercent(AudioBus::Music), -1));
+    Volumestatus();
+    playButtonSound();
+}
+
+void Settingspage::Musicupclicked() {
+    setVolumePercent(AudioBus::Music, stepped(volumePercent(AudioBus::Music), 1));
+    Volumestatus();
+    playButtonSound();
+}
+
+void Settingspage::Effectsdownclicked() {
+    setVolumePercent(AudioBus::Effects, stepped(volumePercent(AudioBus::Effects), -1));
+    Volumestatus();
+    playButtonSound();
+}
+
+void Settingspage::Effectsupclicked() {
+    setVolumePercent(AudioBus::Effects, stepped(volumePercent(AudioBus::Effects), 1));
+    Volumestatus();
     playButtonSound();
 }
 

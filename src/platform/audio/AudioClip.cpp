@@ -128,7 +128,65 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int channels
     c->sampleRate_ = sampleRate;
     samples.resize(samples.size() - samples.size() % channels);
     c->samples_ = std::move(samples);
+    c->measureLevels();
     return c;
+}
+
+void AudioClip::measureLevels() {
+    size_t n = frames();
+    size_t blocks = (n + kLevelBlock - 1) / kLevelBlock;
+    blockPeak_.assign(blocks, 0.0f);
+    blockMeanSquare_.assign(blocks, 0.0f);
+    for (size_t b = 0; b < blocks; ++b) {
+        size_t first = b * kLevelBlock * channels_;
+        size_t last = std::min(n, (b + 1) * kLevelBlock) * channels_;
+        int peak = 0;
+        double sum = 0.0;
+        for (size_t i = first; i < last; ++i) {
+            int v = samples_[i];
+            peak = std::max(peak, std::abs(v));
+            sum += double(v) * v;
+        }
+        blockPeak_[b] = static_cast<float>(peak / 32767.0);
+        // Per frame of the block, as a short last block plays for less time.
+        blockMeanSquare_[b] =
+            static_cast<float>(sum / (32767.0 * 32767.0) / (kLevelBlock * channels_));
+    }
+}
+
+template <typename Fn>
+void AudioClip::forBlocksAhead(size_t from, size_t frames, bool loop, Fn&& fn) const {
+    size_t blocks = blockPeak_.size();
+    if (blocks == 0 || frames == 0) return;
+    size_t n = this->frames();
+    if (from >= n) {
+        if (!loop) return;
+        from %= n;
+    }
+    size_t first = from / kLevelBlock;
+    size_t count = (from % kLevelBlock + frames + kLevelBlock - 1) / kLevelBlock;
+    if (loop) {
+        count = std::min(count, blocks);
+        for (size_t k = 0; k < count; ++k) fn((first + k) % blocks);
+    } else {
+        count = std::min(count, blocks - first);
+        for (size_t k = 0; k < count; ++k) fn(first + k);
+    }
+}
+
+float AudioClip::peakAhead(size_t from, size_t frames, bool loop) const {
+    float peak = 0.0f;
+    forBlocksAhead(from, frames, loop, [&](size_t b) { peak = std::max(peak, blockPeak_[b]); });
+    return peak;
+}
+
+float AudioClip::meanSquareAhead(size_t from, size_t frames, bool loop) const {
+    if (frames == 0) return 0.0f;
+    double sum = 0.0;
+    forBlocksAhead(from, frames, loop, [&](size_t b) { sum += blockMeanSquare_[b]; });
+    // Whole blocks were summed: weigh them against the span they cover.
+    double span = std::max<double>(frames, kLevelBlock);
+    return static_cast<float>(std::min(1.0, sum * kLevelBlock / span));
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromFloats(std::string name, int channels, int sampleRate,

@@ -45,11 +45,25 @@ public:
     float length() const;
     const std::vector<int16_t>& samples() const { return samples_; }
 
+    // What the clip plays over `frames` frames from frame `from`, wrapping round when `loop`,
+    // silence past its end otherwise; read from blocks of kLevelBlock frames kept with the clip.
+    // The largest |sample| (0..1, never below the true one):
+    float peakAhead(size_t from, size_t frames, bool loop) const;
+    // The mean square (0..1):
+    float meanSquareAhead(size_t from, size_t frames, bool loop) const;
+    static constexpr size_t kLevelBlock = 256;
+
 private:
+    void measureLevels();
+    template <typename Fn>
+    void forBlocksAhead(size_t from, size_t frames, bool loop, Fn&& fn) const;
+
     std::string name_;
     int channels_ = 1;
     int sampleRate_ = 44100;
     std::vector<int16_t> samples_;
+    std::vector<float> blockPeak_;
+    std::vector<float> blockMeanSquare_;
 };
 
 namespace audio {

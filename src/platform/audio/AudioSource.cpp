@@ -81,6 +81,7 @@ void AudioSource::visitFields(FieldVisitor& v) {
     v.field("priority", priority);
     v.field("ignoreListenerPause", ignoreListenerPause);
     v.field("ignoreListenerVolume", ignoreListenerVolume);
+    v.field("bus", bus);
 }
 
 double AudioSource::clock() const {

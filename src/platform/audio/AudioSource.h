@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Object.h"
 
 namespace wf {
@@ -38,6 +39,9 @@ public:
     int priority = 128;
     bool ignoreListenerPause = false;
     bool ignoreListenerVolume = false;
+    // The mix bus it plays on (AudioMixer.h): its volume applies, and the music bus is ducked
+    // under loud effects.
+    AudioBus bus = AudioBus::Effects;
 
     void visitFields(FieldVisitor& v) override;
 

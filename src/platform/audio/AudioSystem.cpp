@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,10 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioRegistry.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/MixDynamics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Registry.h"
@@ -25,6 +28,10 @@ namespace {
 
 constexpr int kSlots = 1 + AudioSource::kMaxOneShots;
 constexpr float kMaxVelocity = 300.0f;  // a teleport must not howl through the doppler shift
+// How far ahead the duck listens: long enough that a click does not pump the music.
+constexpr double kKeySeconds = 0.25;
+// Doppler can speed a voice up beyond its pitch; its look-ahead covers that much more.
+constexpr double kDopplerMargin = 1.25;
 
 // Before OpenAL starts in this process: with no sound output on the machine at all, ask for the
 // null backend, so a build server does not fail to open ALSA and print its complaints. A user's
@@ -77,6 +84,15 @@ struct AudioSystem::Impl final : audio::detail::VoiceOwner {
         bool looping = false;
         int priority = 128;
         float audibility = 0.0f;
+        // What the mix stage needs: the gain before ducking and limiting, the distance's share
+        // of it, the playback speed and the bus.
+        float gain = 0.0f;
+        float attenuation = 1.0f;
+        float pitch = 1.0f;
+        AudioBus bus = AudioBus::Effects;
+        // Bound this frame; started by the mix stage once its gain is known.
+        bool startPending = false;
+        ALint startFrame = 0;
     };
     struct Buffer {
         std::weak_ptr<AudioClip> clip;
@@ -96,6 +112,12 @@ struct AudioSystem::Impl final : audio::detail::VoiceOwner {
     bool reportedAlError = false;
     Vec3 listenerLast;
     bool listenerHasLast = false;
+    MixDynamics dynamics;
+    std::vector<VoiceAhead> levels;
+    std::chrono::steady_clock::time_point lastMix{};
+    double frameIntervals = 0.0;  // seconds between updates, the longest lately
+    LPALDEFERUPDATESSOFT deferUpdates = nullptr;
+    LPALPROCESSUPDATESSOFT processUpdates = nullptr;
 
     void open();
     void close();
@@ -110,12 +132,14 @@ struct AudioSystem::Impl final : audio::detail::VoiceOwner {
         if (v.owner) v.owner->voice[v.slot] = -1;
         v.owner = nullptr;
         v.clip = nullptr;
+        v.startPending = false;
         freeVoices.push_back(index);
         --inUse;
     }
     int acquire(const AudioSource& s, int slot, float audibility);
     ALuint bufferFor(const std::shared_ptr<AudioClip>& clip);
     void sync(AudioSource& s, Vec3 listenerPos, Quat listenerInv, Vec3 listenerVel, float dt);
+    void mix(double elapsedSeconds);
 };
 
 void AudioSystem::Impl::open() {
@@ -189,6 +213,17 @@ void AudioSystem::Impl::open() {
     }
     for (int i = static_cast<int>(voices.size()) - 1; i >= 0; --i) freeVoices.push_back(i);
     buffers.reserve(64);
+    levels.reserve(voices.size());
+    // Every frame's gains and starts reach the mixer together, so a loud start never plays a
+    // moment before the limiter has made room for it.
+    if (alIsExtensionPresent("AL_SOFT_deferred_updates")) {
+        deferUpdates =
+            reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
+        processUpdates =
+            reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
+    }
+    alListenerf(AL_GAIN, 1.0f);
+    alGetError();
 }
 
 void AudioSystem::Impl::close() {
@@ -282,9 +317,7 @@ void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, floa
     float att = 1.0f;
     if (blend > 0.0f && minD > 0.0f && dist > minD) att = minD / std::min(dist, maxD);
     att = 1.0f + (att - 1.0f) * blend;
-    float baseGain = s.mute ? 0.0f
-                            : std::clamp(std::isfinite(s.volume) ? s.volume : 0.0f, 0.0f, 1.0f) *
-                                  (s.ignoreListenerVolume ? 1.0f : L.volume);
+    float baseGain = AudioMixer::sourceGain(s);
     float alPitch = std::clamp(std::isfinite(s.pitch) ? s.pitch : 1.0f, 0.01f, 10.0f);
     Vec3 alPos = toAl(rel * blend);
     float doppler = std::isfinite(s.dopplerLevel) ? std::clamp(s.dopplerLevel, 0.0f, 5.0f) : 0.0f;
@@ -340,16 +373,19 @@ void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, floa
             alSourcei(v.id, AL_BUFFER, static_cast<ALint>(buffer));
             double len = (*clip)->length();
             if (v.looping && len > 0.0) position = std::fmod(position, len);
-            auto frame = static_cast<ALint>(position * (*clip)->sampleRate());
-            alSourcei(v.id, AL_SAMPLE_OFFSET,
-                      std::clamp<ALint>(frame, 0, static_cast<ALint>((*clip)->frames())));
+            auto frame = std::clamp<ALint>(static_cast<ALint>(position * (*clip)->sampleRate()), 0,
+                                           static_cast<ALint>((*clip)->frames()));
+            alSourcei(v.id, AL_SAMPLE_OFFSET, frame);
             v.serial = serial;
             v.clip = clip->get();
-            alSourcef(v.id, AL_GAIN, gain);
-            alSourcePlay(v.id);
+            v.startPending = true;
+            v.startFrame = frame;
         }
+        v.gain = gain;
+        v.attenuation = att;
+        v.pitch = alPitch;
+        v.bus = s.bus;
         alSourcei(v.id, AL_LOOPING, v.looping ? AL_TRUE : AL_FALSE);
-        alSourcef(v.id, AL_GAIN, gain);
         alSourcef(v.id, AL_PITCH, alPitch);
         alSourcef(v.id, AL_ROLLOFF_FACTOR, blend > 0.0f && minD > 0.0f ? 1.0f : 0.0f);
         alSourcef(v.id, AL_REFERENCE_DISTANCE, std::max(minD, 0.001f));
@@ -357,6 +393,56 @@ void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, floa
         alSource3f(v.id, AL_POSITION, alPos.x, alPos.y, alPos.z);
         alSource3f(v.id, AL_VELOCITY, alVel.x, alVel.y, alVel.z);
     }
+}
+
+// The mix stage, after every source has been synced: what each voice is about to play sets the
+// duck and the limiter, then every gain and every start goes to the mixer at once.
+void AudioSystem::Impl::mix(double elapsed) {
+    // The gains set now hold until the next frame's reach the device; look that far ahead,
+    // and further when frames have lately come slowly.
+    frameIntervals = std::max(elapsed, frameIntervals * 0.9);
+    const double lookahead = std::clamp(1.5 * frameIntervals + 0.03, 0.06, 0.5);
+    levels.clear();
+    for (Voice& v : voices) {
+        if (!v.owner || !v.clip) continue;
+        ALint offset = v.startFrame;
+        if (!v.startPending) alGetSourcei(v.id, AL_SAMPLE_OFFSET, &offset);
+        const double from = std::max<ALint>(0, offset);
+        const double speed = v.pitch * v.clip->sampleRate();  // clip frames a second
+        const double slot = lookahead / VoiceAhead::kSlots * speed;
+        const float g = v.gain * v.attenuation;
+        VoiceAhead a;
+        for (int k = 0; k < VoiceAhead::kSlots; ++k) {
+            // Doppler may run the voice a little faster or slower than its pitch: each stretch
+            // covers every frame it could reach.
+            double first = from + k * slot / kDopplerMargin;
+            double last = from + (k + 1) * slot * kDopplerMargin;
+            a.peaks[k] = v.clip->peakAhead(static_cast<size_t>(first),
+                                           static_cast<size_t>(last - first) + 1, v.looping) *
+                         g;
+        }
+        a.rms =
+            std::sqrt(v.clip->meanSquareAhead(
+                static_cast<size_t>(from), static_cast<size_t>(kKeySeconds * speed), v.looping)) *
+            g;
+        a.role = (v.bus == AudioBus::Music || v.looping) ? VoiceAhead::Role::Ducked
+                                                         : VoiceAhead::Role::Key;
+        levels.push_back(a);
+    }
+    dynamics.update(levels, elapsed);
+    if (deferUpdates) deferUpdates();
+    for (Voice& v : voices) {
+        if (!v.owner) continue;
+        bool ducked = v.bus == AudioBus::Music || v.looping;
+        alSourcef(v.id, AL_GAIN, v.gain * (ducked ? dynamics.duckGain() : 1.0f));
+    }
+    alListenerf(AL_GAIN, dynamics.limiterGain());
+    for (Voice& v : voices) {
+        if (!v.owner || !v.startPending) continue;
+        alSourcePlay(v.id);
+        v.startPending = false;
+    }
+    if (processUpdates) processUpdates();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -368,6 +454,7 @@ AudioSystem* g_current = nullptr;
 AudioSystem::AudioSystem(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     audio::detail::resetListener();
+    audio::detail::resetMixer();
     audio::registerAssetLoader();
     audio::registerComponents();
     Engine* engine = Engine::instance();
@@ -382,6 +469,7 @@ AudioSystem::~AudioSystem() {
     if (audio::detail::activeSystem() == impl_.get()) audio::detail::activeSystem() = nullptr;
     impl_->close();
     audio::detail::resetListener();
+    audio::detail::resetMixer();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -407,6 +495,12 @@ void AudioSystem::lateFrame() {
     }
     Quat linv = lq.inverse();
     for (size_t i = 0; i < list.size(); ++i) m.sync(*list[i], lp, linv, lvel, dt);
+    auto now = std::chrono::steady_clock::now();
+    double elapsed = m.lastMix == std::chrono::steady_clock::time_point{}
+                         ? 0.0
+                         : std::chrono::duration<double>(now - m.lastMix).count();
+    m.lastMix = now;
+    m.mix(elapsed);
     if (!m.reportedAlError) {
         if (ALenum err = alGetError(); err != AL_NO_ERROR) {
             m.reportedAlError = true;
@@ -430,6 +524,18 @@ int AudioSystem::voicesInUse() const {
 }
 bool AudioSystem::hasVoice(const AudioSource& s) const {
     return impl_->device && s.voice[0] >= 0;
+}
+float AudioSystem::voiceGain(const AudioSource& s) const {
+    if (!hasVoice(s)) return 0.0f;
+    const Impl::Voice& v = impl_->voices[s.voice[0]];
+    bool ducked = v.bus == AudioBus::Music || v.looping;
+    return v.gain * (ducked ? impl_->dynamics.duckGain() : 1.0f);
+}
+float AudioSystem::duckGain() const {
+    return impl_->dynamics.duckGain();
+}
+float AudioSystem::limiterGain() const {
+    return impl_->dynamics.limiterGain();
 }
 
 namespace audio {

@@ -12,6 +12,11 @@
 // and none is free, the least important, quietest one-shot gives its voice up; looping sources
 // (engines, music) keep theirs. A source without a voice plays on silently and gets one as soon
 // as one is free, at its current position.
+//
+// Each frame ends with the mix stage (AudioMixer.h, MixDynamics.h): the gain of every voice from
+// its source, its bus and the mute, the duck of the music and the beds under loud effects, the
+// limiter over the whole mix, and the voices bound this frame started, all handed to the
+// device in one update.
 #pragma once
 
 #include <memory>
@@ -60,6 +65,13 @@ public:
     int voicesInUse() const;
     // True when the source's own clip is on a device voice (false without a device).
     bool hasVoice(const AudioSource& source) const;
+    // The gain the device plays the source's own clip at, ducking included and the limiter not
+    // (0 without a voice).
+    float voiceGain(const AudioSource& source) const;
+    // The mix stage's latest gains: of the ducked voices, and of the whole mix (1 without a
+    // device).
+    float duckGain() const;
+    float limiterGain() const;
 
     // The system of the running engine, if one was added.
     static AudioSystem* current();
