@@ -85,7 +85,7 @@ void Autoplay::enter(State s) {
 bool Autoplay::clickWired(const char* component, const char* method, const char* argument) {
     ui::Button* b = findWiredButton(component, method, argument);
     if (!b) return false;
-    return ui::click(b->gameObject());
+    return input::clickObject(b->gameObject());
 }
 
 void Autoplay::startVideoWait(VideoWait& w) {
@@ -108,8 +108,8 @@ void Autoplay::payPlainChoice(C_GameManager& gm) {
     current_.choice = next ? "next" : "retry";
     current_.multiplier = 1;
     const bool clicked =
-        next ? (gm.nextSceneButton && ui::click(gm.nextSceneButton->gameObject()))
-             : (gm.restartSceneButton && ui::click(gm.restartSceneButton->gameObject()));
+        next ? (gm.nextSceneButton && input::clickObject(gm.nextSceneButton->gameObject()))
+             : (gm.restartSceneButton && input::clickObject(gm.restartSceneButton->gameObject()));
     if (clicked) return;
     log::info("autoplay: the result buttons are not clickable; paying directly");
     if (next)
@@ -148,7 +148,7 @@ bool Autoplay::waitOutAd() {
 
 void Autoplay::releaseInputs() {
     if (gasHeld_) {
-        ui::pointerUp(*gasHeld_);
+        input::pressObject(input::ObjectPress::Up, *gasHeld_);
         gasHeld_ = nullptr;
     }
     if (boostHeld_) {
@@ -256,12 +256,16 @@ void Autoplay::lateFrame() {
     }
 }
 
-// A full-screen ad in a window waits for its close button: press it once it may be closed, as a
-// player does (headless ads close by themselves).
+// A full-screen ad in a window waits to be closed (headless ads close by themselves): once it
+// may be, the back key closes it as its close button does, pressed once like a player's key.
 void Autoplay::closeFinishedAd() {
-    if (auto* sim = services::AdServices::current()) {
-        auto ad = sim->openAd();
-        if (ad.open && ad.onScreen && ad.elapsed >= ad.length + 0.25) sim->pressClose();
+    auto* sim = services::AdServices::current();
+    auto* in = input::InputSystem::current();
+    if (!sim || !in) return;
+    auto ad = sim->openAd();
+    if (ad.open && ad.onScreen && ad.elapsed >= ad.length + 0.25 && ad.id != closedAd_) {
+        closedAd_ = ad.id;
+        in->script().pressKey(input::Key::Escape);
     }
 }
 
@@ -300,7 +304,7 @@ bool Autoplay::answerPopups() {
         if (close && close->activeInHierarchy() && close->transform().localScale().x >= 0.999f) {
             notePopup("menuAd");
             log::info("autoplay: closing the menu ad");
-            if (!ui::click(*close)) page->Close();
+            if (!input::clickObject(*close)) page->Close();
         }
         return true;
     }
@@ -328,7 +332,7 @@ bool Autoplay::useSocialPanel() {
     if (service < 0) return false;
     const Ref<GameObject>* buttons[] = {&panel->FacebookBtn, &panel->YoutubeBtn, &panel->TwitterBtn,
                                         &panel->InstagramBtn};
-    if (!ui::click(**buttons[service])) return false;
+    if (!input::clickObject(**buttons[service])) return false;
     notePopup("social");
     log::info("autoplay: used the follow-us button " + (*buttons[service])->name());
     // The follow pays 2 s of game time later; the run waits for it.
@@ -415,7 +419,8 @@ void Autoplay::stepDriving(C_CarController& car, double inState) {
     if (gasDownAt_ < 0 && !car.Islaunched && pressNow) {
         C_InputManager* im = C_InputManager::Instance();
         if (im && im->gas && im->gas->gameObject().activeInHierarchy()) {
-            if (ui::pointerDown(im->gas->gameObject())) gasHeld_ = &im->gas->gameObject();
+            if (input::pressObject(input::ObjectPress::Down, im->gas->gameObject()))
+                gasHeld_ = &im->gas->gameObject();
         } else if (auto* in = input::InputSystem::current()) {
             in->script().setAxis("Vertical", 1.0f);
             gasAxis_ = true;

@@ -183,6 +183,7 @@ private:
     bool consentPressed_ = false;
     double socialRewardAt_ = -1;
     bool backPressedToLeave_ = false;
+    uint64_t closedAd_ = 0;  // the last full-screen ad the autoplay asked to close
     int leaveFrames_ = 0;
     AutoplayPopups popups_;
 };

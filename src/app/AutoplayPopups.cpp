@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Registry.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
@@ -37,7 +38,7 @@ ui::Button* wiredButton(GameObject& root, const char* component, const char* met
 // Clicks the page's button for `method`; a page without one is called directly (logged).
 void press(Component& page, const char* component, const char* method) {
     ui::Button* b = wiredButton(page.gameObject(), component, method);
-    if (b && ui::click(b->gameObject())) return;
+    if (b && input::clickObject(b->gameObject())) return;
     log::info(std::string("autoplay: no ") + component + "." + method +
               " button to click; calling it directly");
     registry::callMethod(page.gameObject(), component, method, "");
@@ -119,7 +120,7 @@ bool AutoplayPopups::pressRateButton() {
     auto* b = handler ? handler->gameObject().getComponent<ui::Button>() : nullptr;
     if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
     rateTried_ = true;
-    if (!ui::click(b->gameObject())) return false;
+    if (!input::clickObject(b->gameObject())) return false;
     log::info("autoplay: rate button pressed");
     rating_ = true;
     return true;
@@ -134,7 +135,7 @@ bool AutoplayPopups::rate(Component& page) {
     if (now - pageSince_ < 0.5) return true;
     // A low star offers the thank-you, which rates the game without leaving it for the store.
     if (ui::Button* thanks = wiredButton(page.gameObject(), "RatePage", "ThankYouClick"))
-        ui::click(thanks->gameObject());
+        input::clickObject(thanks->gameObject());
     else
         press(page, "RatePage", "StarClick");
     return true;

@@ -7,6 +7,7 @@
 #include "game/flow/C_GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 
@@ -136,7 +137,7 @@ bool Autoplay::chooseUpgrade(C_GameManager& gm) {
         best = &tracks[0];
     }
     if (!best->button->gameObject().activeInHierarchy()) return false;
-    if (!ui::click(best->button->gameObject())) return false;
+    if (!input::clickObject(best->button->gameObject())) return false;
     if (!current_.upgradeBought.empty()) current_.upgradeBought += ",";
     current_.upgradeBought += best->name;
     log::info(std::string("autoplay: bought a ") + best->name + " upgrade for " +
@@ -163,7 +164,7 @@ bool Autoplay::startVideoUpgrade(C_GameManager& gm) {
         Track& t = tracks[(videosThisVisit_ + k) % 2];
         if (!t.button || !t.badge || !t.badge->activeInHierarchy() || t.level >= 100) continue;
         if (!t.button->gameObject().activeInHierarchy()) continue;
-        if (!ui::click(t.button->gameObject())) continue;
+        if (!input::clickObject(t.button->gameObject())) continue;
         Ref<C_CarController> carRef = &car;
         bool engine = (videosThisVisit_ + k) % 2 == 0;
         videoLevel_ = [carRef, engine] {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wf::app {
@@ -19,11 +20,14 @@ struct Options {
     double quitAfter = 0.0;  // game seconds; 0 = run until quit
     int autoplayRuns = 0;
     std::string reportFile;
-    std::string persona;
+    std::string persona;     // the autoplay's play style; empty = default
     std::string recordFile;  // the session's inputs and final state, for --replay
     std::string replayFile;
-    std::optional<int64_t> replayClock;  // the recorded session's wall clock (set from the file) //
-                                         // the autoplay's play style; empty = default
+    // Set from the recording: its wall clock, whether its rules were a headless session's, and
+    // the size of its screen.
+    std::optional<int64_t> replayClock;
+    bool replayHeadlessRules = true;
+    std::optional<std::pair<int, int>> replayScreen;
     std::string screenshotDir;
     double screenshotEvery = 0.0;
     int windowWidth = 1280;

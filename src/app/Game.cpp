@@ -69,6 +69,11 @@ EngineConfig engineConfig(const Options& o) {
     cfg.headless = o.headless;
     cfg.unwatched = o.headless;
     cfg.realtime = !o.headless;
+    if (!o.replayFile.empty()) {
+        // The recorded session's rules, frame times from the recording, shown or not.
+        cfg.headless = o.replayHeadlessRules;
+        cfg.realtime = false;
+    }
     cfg.seed = o.seed;
     cfg.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     cfg.assetsDir = o.assetsDir.empty() ? defaultAssetsDir() : o.assetsDir;
@@ -111,9 +116,14 @@ int runGame(const Options& given) {
         prefs::close();
         return 1;
     }
-    engine.run(o.quitAfter);
+    runtime.run(o.quitAfter);
     int code = runtime.finish();
     prefs::close();
+    if (!o.replayFile.empty()) {
+        // The replay's own data folder, made for it from the recorded store.
+        std::error_code gone;
+        std::filesystem::remove_all(cfg.dataDir, gone);
+    }
     return code;
 }
 

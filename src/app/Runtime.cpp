@@ -38,6 +38,7 @@
 #include "platform/services/Network1.h"
 #include "platform/services/Notifications.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/UISystem.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UiAnimations.h"
@@ -172,6 +173,20 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     // Headless runs keep to the log; a game in a window uses the desktop's service.
     add(std::make_unique<services::notifications::NotificationSystem>(!engine.headless()));
     if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
+    // The autoplay's presses on UI objects reach the UI through the input module, where the
+    // session log sees them.
+    input::setObjectPressHandler([](input::ObjectPress kind, GameObject& go) {
+        switch (kind) {
+            case input::ObjectPress::Click:
+                return ui::click(go);
+            case input::ObjectPress::Down:
+                return ui::pointerDown(go);
+            case input::ObjectPress::Up:
+                return ui::pointerUp(go);
+        }
+        return false;
+    });
+    if (sessionTap_ && sessionTap_->pressPlayer()) engine.addSystem(sessionTap_->pressPlayer());
     if (options.autoplayRuns > 0) {
         std::string error;
         auto persona = loadPersona(cfg.assetsDir + "/autoplay/personas.json",
@@ -196,13 +211,23 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     ro.width = window.width;
     ro.height = window.height;
     ro.fullscreen = options.fullscreen || window.fullscreen;
+    if (!options.replayFile.empty()) {
+        // A replay keeps the recorded session's rules and screen, shown or not.
+        if (!options.headless) ro.mode = render::RenderOptions::Mode::Window;
+        if (options.replayScreen) {
+            ro.virtualWidth = options.replayScreen->first;
+            ro.virtualHeight = options.replayScreen->second;
+        }
+    }
     ro.headlessOverlays = false;
     // --quality wins over the settings page's stored choice; "auto" or nothing: automatic.
     ro.fixedQuality = render::parseQuality(
         options.quality.empty() ? prefs::getString(PrefKeys::Quality) : options.quality,
         ro.quality);
     add(std::make_unique<render::RenderSystem>(ro));
-    windowsettings::follow();
+    // The window a replay is watched in is the viewer's, not the recorded player's.
+    if (options.replayFile.empty()) windowsettings::follow();
+    if (sessionTap_ && sessionTap_->viewer()) engine.addSystem(sessionTap_->viewer());
     if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
         r->setScreenshotSchedule(options.screenshotDir,
                                  options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);
@@ -224,6 +249,11 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
 
 Runtime::~Runtime() {
     input::appStateChanged().unsubscribe(this);
+    input::setObjectPressHandler(nullptr);
+    if (sessionTap_) {
+        if (sessionTap_->viewer()) engine_.removeSystem(sessionTap_->viewer());
+        if (sessionTap_->pressPlayer()) engine_.removeSystem(sessionTap_->pressPlayer());
+    }
     for (auto it = systems_.rbegin(); it != systems_.rend(); ++it) engine_.removeSystem(it->get());
     systems_.clear();
     http_.reset();
@@ -238,6 +268,13 @@ bool Runtime::start() {
     Settingspage::applyStoredSettings();
     scenes::loadScene(0);
     return true;
+}
+
+void Runtime::run(double quitAfter) {
+    if (sessionTap_)
+        sessionTap_->run(engine_, quitAfter);
+    else
+        engine_.run(quitAfter);
 }
 
 int Runtime::finish() {

@@ -33,6 +33,8 @@ public:
     ~Runtime();
     // Loads the first scene of the build; false (logged) when the build list is empty.
     bool start();
+    // The frame loop, until the game quits (or `quitAfter` seconds of game time, when above 0).
+    void run(double quitAfter);
     // Work at exit (reports, dumps); returns the exit code (1 when a scene could not be built).
     int finish();
 

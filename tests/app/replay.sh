@@ -65,9 +65,12 @@ replay)
         timeout 250 "$game" --headless --replay "$tmp/$rec.rec" >"$tmp/$rec.replay" 2>&1 \
             || fail "$rec: replay exit code $?: $(grep '^replay' "$tmp/$rec.replay")"
         grep -q "^replay: matches the recording" "$tmp/$rec.replay" || fail "$rec: no match line"
+        # The recorded presses play it, not the autoplay again.
+        ! grep -q "autoplay:" "$tmp/$rec.replay" || fail "$rec: the autoplay ran in the replay"
     done
-    # Another seed in the header plays another session: the replay says so and fails.
-    sed '1s/"seed":"6"/"seed":"7"/' "$tmp/s.rec" >"$tmp/u.rec"
+    # Without one of its recorded upgrade clicks it is another session: the replay says so.
+    awk '/"press"/ && /Engine\/Upgrade/ && !done { done = 1; next } { print }' "$tmp/s.rec" >"$tmp/u.rec"
+    cmp -s "$tmp/s.rec" "$tmp/u.rec" && fail "the recording has no upgrade click"
     timeout 250 "$game" --headless --replay "$tmp/u.rec" >"$tmp/u.replay" 2>&1 \
         && fail "a diverging replay exits with 0"
     grep -q "^replay: DIFFERS from the recording" "$tmp/u.replay" || fail "no line tells it differs"

@@ -5,10 +5,10 @@
 
 #include "game/vehicle/C_CarController.h"
 #include "game/vehicle/SessionPort.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
-#include "platform/render/RenderSystem.h"
 
 namespace wf {
 
@@ -91,9 +91,10 @@ void C_Camera::Impact(float speed) {
         hardHitSeen_ = true;
         // Only from normal speed (a pause or an ad has the clock and keeps it), and only where
         // someone watches: a slower clock samples the frame-timed rules at other moments, and
-        // headless runs must pay out exactly what they always have.
-        render::RenderSystem* screen = render::RenderSystem::instance();
-        if (time::timeScale() == 1.0f && screen && !screen->headless()) {
+        // headless runs must pay out exactly what they always have. The engine says which
+        // rules are in force: a headless session watched again in a window keeps them.
+        Engine* engine = Engine::instance();
+        if (time::timeScale() == 1.0f && engine && !engine->headless()) {
             time::setTimeScale(kSlowScale);
             slowed_ = true;
             slowLeft_ = kSlowSeconds;

@@ -17,6 +17,16 @@ std::function<void(InputSystem::Frame&)>& latchTap() {
     return tap;
 }
 
+std::function<bool(ObjectPress, GameObject&)>& objectPressHandler() {
+    static std::function<bool(ObjectPress, GameObject&)> handler;
+    return handler;
+}
+
+std::function<void(ObjectPress, GameObject&)>& objectPressTap() {
+    static std::function<void(ObjectPress, GameObject&)> tap;
+    return tap;
+}
+
 int axisIndex(std::string_view name) {
     if (name == "Horizontal") return 0;
     if (name == "Vertical") return 1;
@@ -82,6 +92,9 @@ bool pointerReleased() {
 }
 Vec2 pointerPosition() {
     return g_current ? g_current->frame().pointerPos : Vec2{};
+}
+float wheelSteps() {
+    return g_current ? g_current->frame().wheel : 0.0f;
 }
 
 bool keyHeld(Key k) {
@@ -184,6 +197,19 @@ void setLatchTap(std::function<void(InputSystem::Frame&)> tap) {
     latchTap() = std::move(tap);
 }
 
+bool pressObject(ObjectPress kind, GameObject& target) {
+    if (objectPressTap()) objectPressTap()(kind, target);
+    return objectPressHandler() && objectPressHandler()(kind, target);
+}
+
+void setObjectPressHandler(std::function<bool(ObjectPress, GameObject&)> handler) {
+    objectPressHandler() = std::move(handler);
+}
+
+void setObjectPressTap(std::function<void(ObjectPress, GameObject&)> tap) {
+    objectPressTap() = std::move(tap);
+}
+
 // ---- sources ------------------------------------------------------------------------------------
 
 void InputSystem::Source::press(Key k) {
@@ -221,6 +247,7 @@ void InputSystem::Source::pointerRelease() {
 void InputSystem::Source::clearEdges() {
     pointerDowns = pointerUps = 0;
     pointerMoved = false;
+    wheel = 0;
     for (int i = 0; i < kKeyCount; ++i) keyDowns[i] = keyUps[i] = 0;
 }
 
@@ -317,6 +344,8 @@ void InputSystem::frameBegin() {
         f.pointerPos = s.pointerPos;
     else if (d.pointerHeld || d.pointerDowns > 0 || d.pointerUps > 0 || d.pointerMoved)
         f.pointerPos = d.pointerPos;
+
+    f.wheel = s.wheel + (useDevice ? d.wheel : 0.0f);
 
     // Keys.
     for (int i = 1; i < kKeyCount; ++i) {

@@ -28,6 +28,8 @@ bool pointerHeld();
 bool pointerPressed();   // went down this frame
 bool pointerReleased();  // went up this frame
 Vec2 pointerPosition();  // last known position, also while not held (mouse hover)
+// Mouse wheel steps this frame; positive turned away from the player.
+float wheelSteps();
 
 bool keyHeld(Key k);
 bool keyPressed(Key k);   // went down this frame
@@ -59,6 +61,24 @@ Device lastDevice();
 // owner installs it; one at a time.
 void setEventPump(const void* owner, std::function<void()> pump);
 void removeEventPump(const void* owner);
+
+// ---- presses aimed at UI objects ----------------------------------------------------------------
+// The autoplay presses buttons by object, not by screen point. Those presses come through here,
+// like the latched frame does, so that a session recorder keeps them in order with the rest of
+// the input and a replay can make them again with nobody driving. They act at once, through the
+// handler the game installs over its UI (click, press held, release of that press).
+//
+//   input::pressObject(input::ObjectPress::Click, button.gameObject());
+enum class ObjectPress : unsigned char { Click, Down, Up };
+// What the handler returned (the UI took the press); false without a handler.
+bool pressObject(ObjectPress kind, GameObject& target);
+inline bool clickObject(GameObject& target) {
+    return pressObject(ObjectPress::Click, target);
+}
+// One at a time; an empty function removes it.
+void setObjectPressHandler(std::function<bool(ObjectPress, GameObject&)> handler);
+// Sees every press before it acts; one at a time, an empty function removes it.
+void setObjectPressTap(std::function<void(ObjectPress, GameObject&)> tap);
 
 // ---- the back action ----------------------------------------------------------------------------
 // One press of the back key goes to one handler: the newest first (a popup opened over a run
@@ -155,7 +175,8 @@ public:
         bool keys[kKeyCount] = {};
         unsigned char keyDowns[kKeyCount] = {};
         unsigned char keyUps[kKeyCount] = {};
-        Vec2 stick;  // the gamepad's left stick, -1..1, y up
+        Vec2 stick;       // the gamepad's left stick, -1..1, y up
+        float wheel = 0;  // steps since the last latch
         int gamepads = 0;
         void press(Key k);
         void release(Key k);
@@ -178,6 +199,7 @@ public:
         bool keyReleased[kKeyCount] = {};
         float axis[2] = {0, 0};
         float axisRaw[2] = {0, 0};
+        float wheel = 0;
     };
     const Frame& frame() const { return frame_; }
 

@@ -264,6 +264,10 @@ void handleEvent(const SDL_Event& e) {
             d.pointerPos = toScreen(e.motion.windowID, float(e.motion.x), float(e.motion.y), false);
             d.pointerMoved = true;
             break;
+        case SDL_MOUSEWHEEL:
+            d.wheel +=
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+            break;
         case SDL_FINGERDOWN:
             if (g_fingerDown) break;  // the first finger is the primary pointer
             g_fingerDown = true;

@@ -1,0 +1,136 @@
+// A run's replay saved from the result screen, the way a player saves it, plays back to the
+// state the session was in when it was saved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "Harness.h"
+#include "app/Game.h"
+#include "app/Replay.h"
+#include "app/Runtime.h"
+#include "game/data/PrefKeys.h"
+#include "game/flow/C_GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/data/Json.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace wf;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool onResultScreen() {
+    C_GameManager* gm = C_GameManager::Instance();
+    return gm && !gm->gameStarted && gm->finishMenu && gm->finishMenu->activeInHierarchy();
+}
+
+std::vector<fs::path> replaysIn(const fs::path& dataDir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dataDir / "replays", ec))
+        if (e.path().extension() == ".wfr") out.push_back(e.path());
+    return out;
+}
+
+struct Save {
+    const char* name;
+    std::function<void()> ask;
+};
+
+// The button as a player presses it: a tap on its centre.
+void tapSaveButton() {
+    GameObject* b = GameObject::find("Canvas/FinishMenu/SaveReplay");
+    ASSERT_NE(b, nullptr);
+    input::scripted()->tap(b->getComponent<ui::RectTransform>()->screenCenter());
+}
+
+}  // namespace
+
+class SavedReplay : public ::testing::TestWithParam<Save> {
+protected:
+    test::TempDir data{"wf-saved-replay"};
+    log::Capture log;
+
+    app::Options options() const {
+        app::Options o;
+        o.headless = true;
+        o.offline = true;
+        o.assetsDir = WF_TEST_ASSETS;
+        return o;
+    }
+    // Plays a recording headless; its exit code.
+    int replay(const std::string& file) {
+        app::Options r = options();
+        r.replayFile = file;
+        std::string error;
+        if (!app::prepareReplay(r, error)) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        EXPECT_EQ(r.autoplayRuns, 0) << "the recorded presses play the session, not the autoplay";
+        int code = -1;
+        {
+            Engine engine(app::engineConfig(r));
+            app::Runtime runtime(engine, r);
+            if (!runtime.start()) return -1;
+            runtime.run(0.0);
+            code = runtime.finish();
+        }
+        prefs::close();
+        EXPECT_TRUE(replaysIn(r.dataDir).empty());
+        fs::remove_all(r.dataDir);
+        return code;
+    }
+};
+
+TEST_P(SavedReplay, PlaysBackToTheSavedState) {
+    // A player with coins to spend; the second run of their session is saved on its result
+    // screen, and the session left a little later.
+    prefs::open(data.str());
+    prefs::setInt(PrefKeys::Currency, 25000);
+    prefs::close();
+    {
+        app::Options o = options();
+        o.dataDir = data.str();
+        o.autoplayRuns = 3;
+        o.recordFile = data.str() + "/whole.rec";
+        o.seed = 4;
+        Engine engine(app::engineConfig(o));
+        app::Runtime runtime(engine, o);
+        ASSERT_TRUE(runtime.start());
+        ASSERT_TRUE(engine.runUntil(onResultScreen, 300.0));
+        ASSERT_TRUE(engine.runUntil([] { return !onResultScreen(); }, 300.0));
+        ASSERT_TRUE(engine.runUntil(onResultScreen, 300.0));
+        GetParam().ask();
+        engine.runFrames(30);
+        runtime.finish();
+    }
+    prefs::close();
+    const std::vector<fs::path> saved = replaysIn(data.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(log.containsInfo("Replay saved to " + saved[0].string()));
+    ASSERT_TRUE(fs::exists(saved[0].string() + ".store"));
+    // It is watched from the second run's start, well into the session.
+    std::ifstream file(saved[0]);
+    std::string first;
+    std::getline(file, first);
+    auto header = data::Json::parse(first);
+    ASSERT_TRUE(header && header->find("watch"));
+    EXPECT_GT(header->find("watch")->number(), 600.0);
+
+    EXPECT_EQ(replay(saved[0].string()), 0) << "the saved replay differs from the saved state";
+    // The whole session, played past the save: the replay does not save it again.
+    EXPECT_EQ(replay(data.str() + "/whole.rec"), 0);
+    EXPECT_TRUE(log.containsInfo("This is a replay: it is not saved again"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheResultScreen, SavedReplay,
+    ::testing::Values(Save{"Button", tapSaveButton},
+                      Save{"KeyR", [] { input::scripted()->pressKey(input::Key::R); }},
+                      Save{"KeyF5", [] { input::scripted()->pressKey(input::Key::F5); }}),
+    [](const auto& info) { return std::string(info.param.name); });
