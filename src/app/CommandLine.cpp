@@ -45,6 +45,7 @@ std::string usage() {
            "  --report FILE              write the autoplay report (JSON) to FILE\n"
            "  --record FILE              record the session (inputs, seed, store) into FILE\n"
            "  --replay FILE              play a recorded session again and check its final state\n"
+           "  --replay-speed X           watch a replay at 0.25, 0.5, 1, 2 or 4 times its speed\n"
            "  --persona NAME             the autoplay's play style "
            "(assets/autoplay/personas.json)\n"
            "  --screenshot-dir DIR       write screenshots into DIR\n"
@@ -147,6 +148,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             if (need(i, a, v)) o.recordFile = v;
         } else if (a == "--replay") {
             if (need(i, a, v)) o.replayFile = v;
+        } else if (a == "--replay-speed") {
+            double d = 0;
+            if (need(i, a, v) &&
+                (!parseDouble(v, d) || (d != 0.25 && d != 0.5 && d != 1 && d != 2 && d != 4)))
+                r.error = "--replay-speed needs 0.25, 0.5, 1, 2 or 4, got '" + v + "'";
+            o.replaySpeed = d;
         } else if (a == "--persona") {
             if (need(i, a, v)) o.persona = v;
         } else if (a == "--autoplay") {

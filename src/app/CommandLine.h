@@ -23,6 +23,7 @@ struct Options {
     std::string persona;     // the autoplay's play style; empty = default
     std::string recordFile;  // the session's inputs and final state, for --replay
     std::string replayFile;
+    double replaySpeed = 1.0;  // a watched replay's speed at the start
     // Set from the recording: its wall clock, whether its rules were a headless session's, and
     // the size of its screen.
     std::optional<int64_t> replayClock;

@@ -413,6 +413,12 @@ public:
         }
     }
 
+    // Heard while the frame's input is pumped, before its latch: it belongs to that frame.
+    bool appStateChanged(input::AppState s) override {
+        apps_.push_back({frames_, s});
+        return true;
+    }
+
     int finish() override {
         input::setLatchTap(nullptr);
         input::setObjectPressTap(nullptr);
@@ -439,17 +445,28 @@ public:
         }
         std::ofstream out(file);
         out << h.dump() << "\n";
-        size_t t = 0, i = 0, p = 0;
-        // Per frame: its time, its input, then the presses made during it.
+        size_t t = 0, a = 0, i = 0, p = 0;
+        // Per frame: its time, the app's comings and goings, its input, then the presses made
+        // during it.
         for (;;) {
             int64_t next = INT64_MAX;
             if (t < times_.size()) next = std::min(next, times_[t].frame);
+            if (a < apps_.size()) next = std::min(next, apps_[a].first);
             if (i < inputs_.size()) next = std::min(next, inputs_[i].frame);
             if (p < presses_.size()) next = std::min(next, presses_[p].frame);
             if (next == INT64_MAX) break;
             if (t < times_.size() && times_[t].frame == next) {
                 data::Json row = data::Json::object();
                 row.set("f", static_cast<long long>(next)).set("dt", exact(times_[t++].dt));
+                out << row.dump() << "\n";
+                continue;
+            }
+            if (a < apps_.size() && apps_[a].first == next) {
+                data::Json row = data::Json::object();
+                row.set("f", static_cast<long long>(next))
+                    .set("app", std::string(apps_[a++].second == input::AppState::Foreground
+                                                ? "foreground"
+                                                : "background"));
                 out << row.dump() << "\n";
                 continue;
             }
@@ -544,6 +561,7 @@ private:
     Blocks<InputRow> inputs_;
     Blocks<TimeRow> times_;
     std::vector<PressRow> presses_;  // a handful a run: the vector may grow
+    std::vector<std::pair<int64_t, input::AppState>> apps_;
     Packed last_;
     double lastDt_ = -1;
     int64_t frames_ = 0;
@@ -589,6 +607,10 @@ public:
         if (f.wheel != 0) camera_.zoom(f.wheel);
     }
     double speed() const { return kSpeeds[speedIndex]; }
+    void setSpeed(double s) {
+        for (int i = 0; i < int(std::size(kSpeeds)); ++i)
+            if (kSpeeds[i] == s) speedIndex = i;
+    }
     void status(int64_t frame, int64_t watchFrom) {
         std::string line = "REPLAY  ";
         if (frame < watchFrom) {
@@ -662,20 +684,30 @@ private:
 
 class Replayer final : public SessionTap {
 public:
-    Replayer(std::string file, std::ifstream in, int64_t watchFrom, double frameTime, bool watched)
+    Replayer(std::string file, std::ifstream in, int64_t watchFrom, double frameTime, bool watched,
+             double speed)
         : file_(std::move(file)),
           in_(std::move(in)),
           watchFrom_(watchFrom),
           dt_(frameTime),
           presses_(*this),
           save_([] { toast("This is a replay: it is not saved again"); }) {
-        if (watched) viewer_ = std::make_unique<Viewer>();
+        if (watched) {
+            viewer_ = std::make_unique<Viewer>();
+            viewer_->setSpeed(speed);
+        }
         readNext();
         input::setLatchTap([this](Frame& f) { onFrame(f); });
+        g_replaying = true;
     }
-    ~Replayer() override { input::setLatchTap(nullptr); }
+    ~Replayer() override {
+        input::setLatchTap(nullptr);
+        g_replaying = false;
+    }
 
     EngineSystem* pressPlayer() override { return &presses_; }
+    // The viewer's window coming and going is not the recorded player's.
+    bool appStateChanged(input::AppState) override { return false; }
     EngineSystem* viewer() override { return viewer_.get(); }
 
     void run(Engine& engine, double) override {
@@ -693,6 +725,10 @@ public:
                     std::this_thread::sleep_for(std::chrono::milliseconds(16));
                     due = time::realtimeSinceStartup();
                 }
+            }
+            if (viewer_ && frames_ == watchFrom_) {
+                watchedSince_ = {time::realtimeSinceStartup(), time::gameTime()};
+                due = watchedSince_->first;
             }
             engine.frame(dt_);
             if (viewer_ && frames_ > watchFrom_) {
@@ -715,6 +751,11 @@ public:
         const std::string digest = finalStateDigest();
         std::printf("replay: %lld frames, final state %s\n", static_cast<long long>(frames_),
                     digest.c_str());
+        if (watchedSince_) {
+            const double wall = time::realtimeSinceStartup() - watchedSince_->first;
+            const double game = time::gameTime() - watchedSince_->second;
+            std::printf("replay: watched %.2f s of game time in %.2f s\n", game, wall);
+        }
         if (expectedDigest_.empty()) {
             log::error("replay: " + file_ + " has no end line (the recording was cut short)");
             return 1;
@@ -767,6 +808,10 @@ private:
                 next_.kind = Row::Kind::Time;
                 next_.dt = parseExact(dt);
                 if (!(next_.dt >= 0.0 && next_.dt < 10.0)) continue;
+            } else if (const data::Json* app = j->find("app"); app && app->isString()) {
+                next_.kind = Row::Kind::App;
+                next_.app = app->text() == "background" ? input::AppState::Background
+                                                        : input::AppState::Foreground;
             } else if (const data::Json* in = j->find("in"); in && in->isObject()) {
                 next_.kind = Row::Kind::Input;
                 next_.in = decode(*in);
@@ -800,6 +845,9 @@ private:
                 case Row::Kind::Input:
                     current_ = unpack(next_.in);
                     break;
+                case Row::Kind::App:
+                    dueApps_.push_back(next_.app);
+                    break;
                 case Row::Kind::Press:
                     due_.push_back(next_.press);
                     break;
@@ -828,15 +876,19 @@ private:
             f = still;
             return;
         }
+        for (input::AppState s : dueApps_)
+            if (deliverAppState_) deliverAppState_(s);
+        dueApps_.clear();
         f = current_;
         save_.latched(f);
         ++frames_;
     }
 
     struct Row {
-        enum class Kind { Time, Input, Press } kind = Kind::Time;
+        enum class Kind { Time, App, Input, Press } kind = Kind::Time;
         int64_t frame = 0;
         double dt = 0;
+        input::AppState app = input::AppState::Foreground;
         Packed in;
         PressRow press;
     };
@@ -850,11 +902,13 @@ private:
     int64_t lastRowFrame_ = 0;
     Frame current_;
     std::vector<PressRow> due_;
+    std::vector<input::AppState> dueApps_;
     int unresolved_ = 0;
     int64_t frames_ = 0;
     int64_t endFrame_ = -1;
     std::string expectedDigest_;
     bool pumping_ = false;
+    std::optional<std::pair<double, double>> watchedSince_;  // wall and game time
     PressPlayer presses_;
     std::unique_ptr<Viewer> viewer_;
     SaveTrigger save_;
@@ -1041,9 +1095,8 @@ std::unique_ptr<SessionTap> SessionTap::make(const Options& o, const std::string
             watchFrom = h->watchFrom;
             frameTime = h->frameTime;
         }
-        g_replaying = true;
         return std::make_unique<Replayer>(o.replayFile, std::move(in), watchFrom, frameTime,
-                                          !o.headless);
+                                          !o.headless, o.replaySpeed);
     }
     const int64_t clock =
         retention::wallclock::utcTicksNow() +

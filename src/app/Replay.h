@@ -24,10 +24,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/input/AppState.h"
 
 namespace wf {
 class Engine;
@@ -61,12 +63,22 @@ public:
     // A watched replay's engine system for the view (camera, status line); add it after the
     // renderer. Null otherwise.
     virtual EngineSystem* viewer() { return nullptr; }
+    // The app going to the background and back (the window's focus): true when it reaches the
+    // game now. A session log keeps it in the log; a replay keeps the window's own to itself
+    // and hands the recorded ones, at their frames, to `deliver`.
+    virtual bool appStateChanged(input::AppState) { return true; }
+    void setAppStateDelivery(std::function<void(input::AppState)> deliver) {
+        deliverAppState_ = std::move(deliver);
+    }
     // The frame loop: the wall clock's frame times (or the fixed one) while recording, the
     // recorded ones in a replay. `quitAfter` as Engine::run.
     virtual void run(Engine& engine, double quitAfter) = 0;
     // At the end of the session, with the store still open: writes the recording (--record) or
     // checks the replay; returns the exit code (0, or 1 when a replay diverged or a file failed).
     virtual int finish() = 0;
+
+protected:
+    std::function<void(input::AppState)> deliverAppState_;
 };
 
 // Writes the session so far as a replay to watch from the last run's start, into

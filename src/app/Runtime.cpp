@@ -234,10 +234,14 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
 
     // The window's focus and minimise are the phone's app going to the background and back:
     // the ad layer shows its app-open ad on return and pauses network 2 while away.
-    input::appStateChanged().subscribe(this, [](input::AppState s) {
+    auto toAdLayer = [](input::AppState s) {
         services::net1::AppStateEventNotifier::notify(s == input::AppState::Foreground
                                                           ? services::net1::AppState::Foreground
                                                           : services::net1::AppState::Background);
+    };
+    if (sessionTap_) sessionTap_->setAppStateDelivery(toAdLayer);
+    input::appStateChanged().subscribe(this, [this, toAdLayer](input::AppState s) {
+        if (!sessionTap_ || sessionTap_->appStateChanged(s)) toAdLayer(s);
     });
 
     retention::wallclock::setOffsetHours(options.clockOffsetHours);

@@ -42,6 +42,7 @@ TEST(CommandLine, BadArgumentsGiveAOneLineReason) {
         {{"--autoplay", "0"}, "number of runs"},
         {{"--quality", "ultra"}, "low, medium, high or auto"},
         {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+        {{"--replay-speed", "3"}, "0.25, 0.5, 1, 2 or 4"},
     };
     for (auto& c : cases) {
         auto r = parseCommandLine(c.args);

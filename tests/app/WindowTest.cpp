@@ -9,14 +9,19 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "Harness.h"
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "app/Runtime.h"
 #include "game/data/PrefKeys.h"
 #include "game/flow/WindowSettings.h"
 #include "platform/input/AppState.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/AdServices.h"
@@ -62,6 +67,7 @@ void keepGlDriverLoaded() {
 struct WindowedGame : ::testing::Test {
     test::TempDir data{"wf-appstate"};
     log::Capture log;
+    std::string recordFile;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<app::Runtime> runtime;
 
@@ -71,6 +77,7 @@ struct WindowedGame : ::testing::Test {
         input::resetAppState();
         app::Options o;
         o.dataDir = data.str();
+        o.recordFile = recordFile;
         o.offline = true;
         o.windowWidth = width;
         o.windowHeight = height;
@@ -292,4 +299,67 @@ TEST_F(WindowedGame, FocusAndMinimiseSendTheAppAwayAndBackThroughTheAdLayer) {
     EXPECT_EQ(log.count("App State is Foreground"), 0);
     windowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_EQ(log.count("App State is Foreground"), 1);
+}
+
+// A window session that went to the background and came back, recorded, then replayed headless:
+// the app-open ad the return brought opens again at the same frame, and the replay reaches the
+// recorded state.
+struct RecordedWindowedGame : WindowedGame {
+    void SetUp() override {
+        recordFile = data.str() + "/w.rec";
+        open(640, 480);
+    }
+    // Closes the ad on screen as a player does once it may be closed: with the back key, input
+    // the recording holds.
+    void closeAdByKey() {
+        ASSERT_TRUE(engine->runUntil(
+            [&] {
+                auto a = ads().openAd();
+                return a.open && a.onScreen && a.elapsed >= a.length + 0.25;
+            },
+            20.0));
+        input::scripted()->pressKey(input::Key::Escape);
+        engine->runSeconds(3.0);
+        ASSERT_FALSE(ads().openAd().open);
+    }
+};
+
+TEST_F(RecordedWindowedGame, ItsTripsAwayReplayAtTheirFrames) {
+    ASSERT_TRUE(engine->runUntil([&] { return appOpenAdOnScreen(); }, 20.0));
+    closeAdByKey();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    engine->runSeconds(1.0);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(appOpenAdOnScreen());
+    closeAdByKey();
+    engine->runSeconds(2.0);
+    ASSERT_EQ(runtime->finish(), 0);
+    SDL_SetEventFilter(nullptr, nullptr);
+    runtime.reset();
+    engine.reset();
+    prefs::close();
+
+    std::ifstream rec(recordFile);
+    const std::string text((std::istreambuf_iterator<char>(rec)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"("app":"background")"), std::string::npos);
+    EXPECT_NE(text.find(R"("headless":false)"), std::string::npos);
+
+    app::Options r;
+    r.headless = true;
+    r.replayFile = recordFile;
+    std::string error;
+    ASSERT_TRUE(app::prepareReplay(r, error)) << error;
+    int code = -1;
+    {
+        Engine replay(app::engineConfig(r));
+        app::Runtime replaying(replay, r);
+        ASSERT_TRUE(replaying.start());
+        replaying.run(0.0);
+        code = replaying.finish();
+    }
+    prefs::close();
+    std::filesystem::remove_all(r.dataDir);
+    EXPECT_EQ(code, 0) << "the replay differs from the recorded window session";
+    // The headless replay showed the app-open ad the trip away brought.
+    EXPECT_GE(log.count("App State is Foreground"), 2);
 }

@@ -85,6 +85,58 @@ replay)
     timeout 60 "$game" --headless --replay "$tmp/i.rec" >"$tmp/i.replay" 2>&1 \
         || fail "idle replay: $(grep '^replay' "$tmp/i.replay")"
     ;;
+timezone)
+    # The session's time zone travels with its recording. Offline earnings pay whole local
+    # hours: 5.5 hours away across the night Berlin's clocks went back are 4 local hours there
+    # and 5 in UTC, so a replay that read another zone would pay another sum.
+    play first --autoplay 1 --seed 2
+    read -r offset stamp < <(python3 -c "
+import time
+T = 1792897200  # 2026-10-25 03:00 UTC, two hours after the change
+ticks = int((T - 5.5 * 3600) * 10**7) + 621355968000000000
+print((T - time.time()) / 3600.0, ticks - 2**63)  # the stamp of a local reading")
+    python3 - "$tmp/first/prefs.sqlite3" "$stamp" <<'PY' || fail "cannot set the stamp"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT INTO prefs(key, kind, value) VALUES('OfflineEarningsLastTime', 2, ?) "
+           "ON CONFLICT(key) DO UPDATE SET kind = 2, value = excluded.value", (sys.argv[2],))
+db.commit()
+PY
+    TZ=Europe/Berlin timeout 250 "$game" --headless --offline --data-dir "$tmp/first" \
+        --autoplay 1 --seed 2 --clock-offset "$offset" --report "$tmp/z.json" \
+        --record "$tmp/z.rec" >"$tmp/z.out" 2>&1 || fail "berlin: exit code $?"
+    grep -q '"name": "OfflineEarningsPage"' "$tmp/z.json" || fail "no offline earnings were paid"
+    TZ=UTC timeout 250 "$game" --headless --replay "$tmp/z.rec" >"$tmp/z.replay" 2>&1 \
+        || fail "replay under UTC: $(grep '^replay' "$tmp/z.replay")"
+    grep -q "local time in Europe/Berlin (UTC+01:00)" "$tmp/z.replay" || fail "no zone line"
+    # Told it ran in UTC, the same recording plays another session.
+    sed '1s/"tz":"[^"]*"/"tz":"UTC"/; 1s/"tzOffset":[-0-9]*/"tzOffset":0/' "$tmp/z.rec" >"$tmp/u.rec"
+    cp "$tmp/z.rec.store" "$tmp/u.rec.store"
+    TZ=Europe/Berlin timeout 250 "$game" --headless --replay "$tmp/u.rec" >"$tmp/u.replay" 2>&1 \
+        && fail "a replay in another zone exits with 0"
+    grep -q "^replay: DIFFERS from the recording" "$tmp/u.replay" || fail "no line tells it differs"
+    ;;
+watch)
+    # Watched in a window, a replay runs at the speed asked for: the speed changes how much game
+    # time goes by in a second, never what the session comes to.
+    [ -n "${DISPLAY:-}" ] || { echo "skipped: no display"; exit 0; }
+    timeout 60 "$game" --headless --offline --data-dir "$tmp/idle" --quit-after 3 \
+        --record "$tmp/i.rec" >/dev/null 2>&1 || fail "record: exit code $?"
+    for speed in 0.25 0.5; do
+        timeout 120 "$game" --replay "$tmp/i.rec" --replay-speed $speed --quality low \
+            >"$tmp/w$speed.out" 2>&1 || fail "$speed x: $(grep '^replay' "$tmp/w$speed.out")"
+        grep -q "^replay: matches the recording" "$tmp/w$speed.out" || fail "$speed x: no match"
+        grep "^replay: watched" "$tmp/w$speed.out" | python3 -c "
+import sys
+words = sys.stdin.read().split()
+game, wall = float(words[2]), float(words[8])
+assert game > 2.9 and abs(game / wall - $speed) < 0.15 * $speed, (game, wall)" \
+            || fail "$speed x: $(grep '^replay: watched' "$tmp/w$speed.out")"
+    done
+    # Headless, the same replay runs flat out.
+    timeout 60 "$game" --headless --replay "$tmp/i.rec" >"$tmp/h.out" 2>&1 || fail "headless"
+    ! grep -q "^replay: watched" "$tmp/h.out" || fail "a headless replay was paced"
+    ;;
 *)
     fail "unknown case $case_"
     ;;
