@@ -582,8 +582,9 @@ class Screens:
         self.gm_fields["Tryfreebtn"] = free.ref()
         sp = label(wheel, "Pays", "UP TO +0", 30, "bottom", (0, 14), (560, 40), YELLOW)
         # The game itself answers this one (it writes the run's replay), so it wires no call.
-        button(p, "SaveReplay", [], "topleft", (40, -40), (330, 84), GREY, "SAVE REPLAY (R)", 30,
-               "video", 44)
+        # Out of the way of the choices, so the arrows between them never land on it.
+        button(p, "SaveReplay", [], "bottomright", (-40, 40), (330, 84), GREY, "SAVE REPLAY (R)",
+               30, "video", 44)
         p.comp("C_ResultPayouts", Spinpays=sp.ref(), **self.result_pays)
         feedback.coin_counter(coins, p, card)
         return p
