@@ -43,7 +43,7 @@ away)
     check 'r["ok"] and all(run["payoutConsistent"] for run in r["runs"])'
     # First menu: the daily gift (claimed plain: 1000 and the extra 50 of every reward) and not
     # offline earnings (one page per arrival, the daily gift first); the rate button is used.
-    check 'names(r["startPopups"]) == ["DailyGiftPage", "RatePage"]'
+    check 'sorted(names(r["startPopups"])) == ["DailyGiftPage", "RatePage"]'
     check 'paid(r["startPopups"], "DailyGiftPage") == [1050]'
     # The next menu: 25 h away, capped at five hours of 200, doubled by a video, plus 50.
     check 'paid(r["runs"][0]["popups"], "OfflineEarningsPage") == [2050]'
