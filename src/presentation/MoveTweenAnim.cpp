@@ -32,13 +32,19 @@ void MoveTweenAnim::onEnable() {
     }
     bool ui = go.getComponent<ui::RectTransform>() != nullptr;
     // Menus slide in while the game is paused too.
-    tween::moveFrom(go, from,
-                    {.time = moveTime,
-                     .delay = moveDelay,
-                     .ease = tweenType,
-                     .local = ui,
-                     .ignoreTimeScale = true,
-                     .axes = axis});
+    slide_ = tween::moveFrom(go, from,
+                             {.time = moveTime,
+                              .delay = moveDelay,
+                              .ease = tweenType,
+                              .local = ui,
+                              .ignoreTimeScale = true,
+                              .axes = axis});
+}
+
+void MoveTweenAnim::onDisable() {
+    if (!tween::isRunning(slide_)) return;
+    tween::stop(slide_);
+    transform().setLocalPosition(_InitialPosition);
 }
 
 }  // namespace wf

@@ -29,6 +29,12 @@ public:
         v.field("tweenType", tweenType);
     }
     void onEnable() override;
+    // Hidden mid-slide, the item goes back to rest at once: shown again, it would take the
+    // offset it was caught at for its resting place and stay off screen.
+    void onDisable() override;
+
+private:
+    tween::Handle slide_;
 };
 
 }  // namespace wf

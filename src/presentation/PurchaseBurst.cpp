@@ -69,7 +69,8 @@ void PurchaseBurst::lateUpdate() {
         if (!s) continue;
         if (!s->activeSelf()) s->setActive(true);
         const float a = 6.2832f * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
-        const float r = Reach * out * (i % 2 ? 0.75f : 1.0f);
+        // Out of the item's edge rather than its middle.
+        const float r = (40.0f + (Reach - 40.0f) * out) * (i % 2 ? 0.75f : 1.0f);
         if (auto* rt = s->getComponent<ui::RectTransform>())
             rt->anchoredPosition = centre_ + Vec2{std::cos(a), std::sin(a)} * r;
         const float size = 1.1f * (1.0f - u) + 0.2f;

@@ -97,6 +97,19 @@ TEST_F(UiAnimationTest, SlideInRecapturesAZeroRestingPositionButKeepsAnyOther) {
     expectVec(placed->gameObject().transform().localPosition(), {10, 20, 0});
 }
 
+TEST_F(UiAnimationTest, ASlideInHiddenMidWayAndShownAgainStillComesToRest) {
+    // A panel opened twice in a row (a double press) hides and shows its items mid-slide.
+    auto* m = item<MoveTweenAnim>("Stats", true);
+    m->_moveMode = MoveTweenAnim::eMOVE_MODE::Left;
+    m->gameObject().setActive(true);
+    h.frames(2);
+    ASSERT_GT(std::fabs(m->gameObject().transform().localPosition().x), 1.0f) << "already at rest";
+    m->gameObject().setActive(false);
+    m->gameObject().setActive(true);
+    h.seconds(0.75);
+    expectVec(m->gameObject().transform().localPosition(), {0, 0, 0});
+}
+
 TEST_F(UiAnimationTest, SlideInOfAPlainObjectStartsFromItsWorldPosition) {
     GameObject* parent = h.make("Rig");
     parent->transform().setPosition({100, 0, 0});

@@ -7,7 +7,7 @@ import math
 
 import motion
 from common import Obj
-from ui import ICON, ORANGE, WHITE, YELLOW, fill_node, image, label, node
+from ui import ICON, ORANGE, WHITE, YELLOW, fill_node, image, label, node, text
 
 PILL = "#000000C8"
 
@@ -72,11 +72,10 @@ def result_badges(result, themes):
     text = label(banner, "Text", "THEME COMPLETE", 52, "center", (0, 0), (1440, 80), WHITE,
                  outline=True)
     motion.slide_in(banner, motion.UP, 0.0, 300)
-    motion.self_hide(banner, 4.5)
     driver = Obj("ResultBadges")
     driver.comp("ResultBadges", NewBest=best.ref(), ThemeComplete=banner.ref(),
                 ThemeCompleteText=text.ref("Text"), ThemeNames=[t["title"] for t in themes],
-                ShowDelay=0.4)
+                ShowDelay=0.4, BannerSeconds=4.5)
     return driver
 
 
@@ -90,8 +89,9 @@ def count_up(label_obj, from_zero=False):
 def coin_counter(box, panel=None, fly_from=None, coins=14):
     """The coin box counts changes of the balance with a "+N" / "-N" under it; with a source,
     coins won fly from it into the box on a layer above the whole panel."""
-    gain = label(box, "Gain", "+0", 46, "bottom", (0, -66), (300, 60), YELLOW, outline=True,
-                 active=False)
+    # Left of the box, clear of the panels below it.
+    gain = node(box, "Gain", "left", (-16, 0), (260, 60), pivot=(1, 0.5), active=False)
+    text(gain, "+0", 46, YELLOW, align=5, outline=True)
     f = {"Icon": box.find("Coin").ref(), "Gain": gain.ref("Text")}
     if fly_from is not None and panel is not None:
         layer = fill_node(panel, "CoinFlight")
@@ -106,16 +106,16 @@ def coin_counter(box, panel=None, fly_from=None, coins=14):
     return box
 
 
-def purchase_burst(panel, sparks=12):
+def purchase_burst(panel, sparks=16):
     """Sparks that burst out of whatever the player has just bought, on a layer above the
     panel."""
     layer = fill_node(panel, "PurchaseBurst")
     pool = []
     for i in range(sparks):
-        s = node(layer, "Spark%d" % i, "center", (0, 0), (34, 34) if i % 2 else (24, 24),
+        s = node(layer, "Spark%d" % i, "center", (0, 0), (20, 20) if i % 2 else (14, 14),
                  active=False)
         s.rotation = (0, 0, 45)
         image(s, YELLOW if i % 3 else WHITE, radius=6)
         pool.append(s.ref())
-    layer.comp("PurchaseBurst", Sparks=pool)
+    layer.comp("PurchaseBurst", Sparks=pool, Reach=210)
     return layer

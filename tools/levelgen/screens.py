@@ -318,7 +318,10 @@ class Screens:
         return p
 
     def hud_progress(self, p):
-        # Progress along the track.
+        # Progress along the track, on a dark plate that holds on the snow theme's white.
+        plate = node(p, "ProgressPlate", "top", (12, -22), (1060, 118))
+        image(plate, PANEL, radius=30)
+        motion.slide_in(plate, motion.UP, 0.1, 300)
         prog = node(p, "Progress", "top", (0, -56), (900, 28))
         motion.slide_in(prog, motion.UP, 0.1, 300)
         image(prog, "#FFFFFF30", radius=14)
@@ -393,6 +396,7 @@ class Screens:
 
         # Boost gauge.
         bg = node(p, "Boost", "bottomright", (-320, 40), (220, 260))
+        image(bg, PANEL, radius=30)  # the caption and time bar read on every ground
         motion.pop_in(bg, 0.2)
         g = node(bg, "Gauge", "top", (0, 0), (200, 200))
         image(g, WHITE, UIG + "gauge_back")
@@ -400,7 +404,7 @@ class Screens:
         image(ring, ORANGE, UIG + "gauge_ring", fill=3, origin=2, amount=1)
         self.gm_fields["Boosterimg"] = ring.ref("Image")
         icon(g, "Icon", "flame", 80, "center", (0, 4), ORANGE)
-        label(bg, "Caption", "BOOST", 28, "bottom", (0, 30), (200, 40), WHITE)
+        label(bg, "Caption", "BOOST", 28, "bottom", (0, 30), (200, 40), WHITE, outline=True)
         bs = node(bg, "Time", "bottom", (0, 6), (180, 16))
         image(bs, "#FFFFFF30", radius=8)
         barea = fill_node(bs, "FillArea")

@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 namespace wf {
 
@@ -12,6 +13,16 @@ namespace {
 void show(Ref<GameObject>& o, bool on) {
     if (GameObject* go = o.get())
         if (go->activeSelf() != on) go->setActive(on);
+}
+
+// An ad over the screen, or a popup over the result screen: its middle belongs to something
+// else.
+bool covered(const GameObject& result) {
+    if (ui::pointerTakenByLayer()) return true;
+    const auto* rect = result.getComponent<ui::RectTransform>();
+    if (!rect) return false;
+    GameObject* hit = ui::raycast(rect->screenCenter());
+    return hit && !hit->transform().isChildOf(&result.transform());
 }
 }  // namespace
 
@@ -26,6 +37,7 @@ void ResultBadges::update() {
             bestAtStart_ = prefs::hasKey(key) ? prefs::getFloat(key, 0.0f) : -1.0f;
             show(NewBest, false);
             show(ThemeComplete, false);
+            bannerLeft_ = 0.0f;
         }
         return;
     }
@@ -45,19 +57,25 @@ void ResultBadges::update() {
             ThemeCompleteText->setText("THEME COMPLETE \u2014 " + name + " UNLOCKED");
         }
     }
-    if (!pending_) return;
     GameObject* result = gm->finishMenu.get();
-    // Held while an ad covers the screen: the wait starts again once it has closed.
-    if (!result || !result->activeInHierarchy() || ui::pointerTakenByLayer()) {
+    const bool inView = result && result->activeInHierarchy() && !covered(*result);
+    const float dt = time::unscaledDeltaTime();
+    if (bannerLeft_ > 0.0f && inView) {
+        bannerLeft_ -= dt;
+        if (bannerLeft_ <= 0.0f) show(ThemeComplete, false);
+    }
+    if (!pending_) return;
+    // Held while something covers the screen: the wait starts again once it has closed.
+    if (!inView) {
         waited_ = 0.0f;
         return;
     }
-    waited_ += time::unscaledDeltaTime();
+    waited_ += dt;
     if (waited_ < ShowDelay) return;
     pending_ = false;
     show(NewBest, newBest_);
-    // The banner hides itself after a while.
     show(ThemeComplete, completed_);
+    bannerLeft_ = completed_ ? BannerSeconds : 0.0f;
 }
 
 }  // namespace wf

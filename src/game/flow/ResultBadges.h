@@ -1,7 +1,8 @@
 // The result screen's rewards: a "NEW BEST" badge when the run beat the theme's best distance
 // and a "THEME COMPLETE" banner naming the theme it unlocked. They wait for the result screen
-// and for any ad over it to close, so the player sees them. It reads the run and the saved best;
-// it changes neither.
+// and for any ad or popup over it (a rating question) to close, so the player sees them, and
+// the banner's time on screen only runs while nothing covers it. It reads the run and the saved
+// best; it changes neither.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ public:
     std::vector<std::string> ThemeNames;
     // Seconds after the result screen shows (the rows slide in first).
     float ShowDelay = 1.2f;
+    // Seconds the banner stays in view.
+    float BannerSeconds = 4.5f;
 
     void visitFields(FieldVisitor& v) override {
         v.field("NewBest", NewBest);
@@ -29,6 +32,7 @@ public:
         v.field("ThemeCompleteText", ThemeCompleteText);
         v.field("ThemeNames", ThemeNames);
         v.field("ShowDelay", ShowDelay);
+        v.field("BannerSeconds", BannerSeconds);
     }
     void update() override;
 
@@ -39,6 +43,7 @@ private:
     bool completed_ = false;
     float bestAtStart_ = -1.0f;  // < 0: no best saved yet
     float waited_ = 0.0f;
+    float bannerLeft_ = 0.0f;
 };
 
 }  // namespace wf
