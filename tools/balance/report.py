@@ -14,6 +14,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib.ticker import MaxNLocator  # noqa: E402
 
 THEMES = 5
 PERSONA_COLOURS = ["tab:orange", "tab:green", "tab:red", "tab:purple", "tab:brown", "tab:pink",
@@ -227,6 +228,8 @@ def report(folder, seconds=None, assets=None):
                     label=f"{persona} (median)")
         ax.set_title(title)
         ax.set_xlabel("run")
+        ax.xaxis.set_major_locator(MaxNLocator(integer=True))
+        ax.yaxis.set_major_locator(MaxNLocator(integer=True))
         ax.legend(loc="upper left", fontsize=7)
         name = f"{m}.png"
         fig.tight_layout()
@@ -317,6 +320,8 @@ def compare(a, b, out):
         band_chart(ax, sb[m], names[1], "tab:orange")
         ax.set_title(title)
         ax.set_xlabel("run")
+        ax.xaxis.set_major_locator(MaxNLocator(integer=True))
+        ax.yaxis.set_major_locator(MaxNLocator(integer=True))
         ax.legend(loc="upper left", fontsize=8)
         fig.tight_layout()
         fig.savefig(os.path.join(out, f"{m}.png"), dpi=90)
