@@ -173,7 +173,9 @@ TEST_F(DesktopNotifications, WithoutAServiceOrABusTheNotificationIsLoggedAndTheG
         ASSERT_TRUE(stepUntil(
             h, [&] { return h.log().containsInfo("notification: Wreckfield: Second."); }));
         EXPECT_TRUE(h.log().containsError(c.error));
-        if (!c.privateBus) EXPECT_EQ(h.log().count("no session bus"), 1) << "said once";
+        if (!c.privateBus) {
+            EXPECT_EQ(h.log().count("no session bus"), 1) << "said once";
+        }
         EXPECT_TRUE(nt::schedule().empty());
         h.seconds(1);  // and the frames go on
         h.engine().removeSystem(&system);
