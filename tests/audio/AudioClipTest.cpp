@@ -162,3 +162,38 @@ TEST(AudioClip, ResourcePathsPreferFilesThenBuiltInSounds) {
     EXPECT_FALSE(assets::load<AudioClip>("Textures/engine_loop"));
     assets::clear();
 }
+
+// The limiter reads what a voice is about to play from these: a loop's loud start must show up
+// in a look-ahead that runs past its end, a one-shot's end must read as silence, and no block
+// may report less than its loudest sample.
+TEST(AudioClip, LevelsAheadWrapRoundLoopsAndStopAtTheEndOfOneShots) {
+    // Stereo, 1000 frames: a loud first block (one sample at -30000, on the right), quiet after.
+    std::vector<int16_t> s(2000, 1000);
+    s[2 * 10 + 1] = -30000;
+    auto clip = AudioClip::fromSamples("levels", 2, 44100, std::move(s));
+    ASSERT_TRUE(clip);
+    const float loud = 30000.0f / 32767.0f, quiet = 1000.0f / 32767.0f;
+    struct Case {
+        size_t from, frames;
+        bool loop;
+        float peak;
+    };
+    const Case cases[] = {
+        {0, 20, false, loud},      // the loud sample itself
+        {300, 200, false, quiet},  // past the first block
+        {900, 200, false, quiet},  // runs off the end of a one-shot
+        {900, 200, true, loud},    // ...and round to the start of a loop
+        {2005, 10, true, loud},    // a position past the end of a loop wraps
+        {1500, 10, false, 0.0f},   // and of a one-shot is silence
+        {300, 5000, true, loud},   // longer than the clip: all of it
+        {0, 0, true, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(clip->peakAhead(c.from, c.frames, c.loop), c.peak, 1e-4)
+            << c.from << "+" << c.frames << (c.loop ? " looping" : "");
+    // Mean square: the quiet level throughout, silence past the end of a one-shot counting.
+    EXPECT_NEAR(clip->meanSquareAhead(300, 512, true), quiet * quiet, 1e-6);
+    EXPECT_NEAR(clip->meanSquareAhead(744, 512, false), quiet * quiet / 2, 1e-6);
+    EXPECT_NEAR(clip->meanSquareAhead(0, 256, false), (511 * quiet * quiet + loud * loud) / 512,
+                1e-6);
+}

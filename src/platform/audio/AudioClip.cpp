@@ -148,45 +148,49 @@ void AudioClip::measureLevels() {
             sum += double(v) * v;
         }
         blockPeak_[b] = static_cast<float>(peak / 32767.0);
-        // Per frame of the block, as a short last block plays for less time.
-        blockMeanSquare_[b] =
-            static_cast<float>(sum / (32767.0 * 32767.0) / (kLevelBlock * channels_));
+        blockMeanSquare_[b] = static_cast<float>(sum / (32767.0 * 32767.0) / double(last - first));
     }
 }
 
+// Calls fn(block, frames of it in the span) along the span, round again for a loop.
 template <typename Fn>
 void AudioClip::forBlocksAhead(size_t from, size_t frames, bool loop, Fn&& fn) const {
-    size_t blocks = blockPeak_.size();
-    if (blocks == 0 || frames == 0) return;
-    size_t n = this->frames();
+    const size_t n = this->frames();
+    if (n == 0) return;
     if (from >= n) {
         if (!loop) return;
         from %= n;
     }
-    size_t first = from / kLevelBlock;
-    size_t count = (from % kLevelBlock + frames + kLevelBlock - 1) / kLevelBlock;
-    if (loop) {
-        count = std::min(count, blocks);
-        for (size_t k = 0; k < count; ++k) fn((first + k) % blocks);
-    } else {
-        count = std::min(count, blocks - first);
-        for (size_t k = 0; k < count; ++k) fn(first + k);
+    // A loop repeats itself: once round covers all there is.
+    size_t left = loop ? std::min(frames, n) : std::min(frames, n - from);
+    size_t pos = from;
+    while (left > 0) {
+        size_t block = pos / kLevelBlock;
+        size_t take = std::min({left, (block + 1) * kLevelBlock - pos, n - pos});
+        fn(block, take);
+        left -= take;
+        pos += take;
+        if (pos >= n) pos = 0;
     }
 }
 
 float AudioClip::peakAhead(size_t from, size_t frames, bool loop) const {
     float peak = 0.0f;
-    forBlocksAhead(from, frames, loop, [&](size_t b) { peak = std::max(peak, blockPeak_[b]); });
+    forBlocksAhead(from, frames, loop,
+                   [&](size_t b, size_t) { peak = std::max(peak, blockPeak_[b]); });
     return peak;
 }
 
 float AudioClip::meanSquareAhead(size_t from, size_t frames, bool loop) const {
     if (frames == 0) return 0.0f;
     double sum = 0.0;
-    forBlocksAhead(from, frames, loop, [&](size_t b) { sum += blockMeanSquare_[b]; });
-    // Whole blocks were summed: weigh them against the span they cover.
-    double span = std::max<double>(frames, kLevelBlock);
-    return static_cast<float>(std::min(1.0, sum * kLevelBlock / span));
+    size_t counted = 0;
+    forBlocksAhead(from, frames, loop, [&](size_t b, size_t take) {
+        sum += double(blockMeanSquare_[b]) * take;
+        counted += take;
+    });
+    // A loop's span is its clip over and over; a one-shot's is silent past the end.
+    return static_cast<float>(sum / double(loop ? std::max<size_t>(counted, 1) : frames));
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromFloats(std::string name, int channels, int sampleRate,

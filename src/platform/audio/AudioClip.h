@@ -49,7 +49,7 @@ public:
     // silence past its end otherwise; read from blocks of kLevelBlock frames kept with the clip.
     // The largest |sample| (0..1, never below the true one):
     float peakAhead(size_t from, size_t frames, bool loop) const;
-    // The mean square (0..1):
+    // The mean square (0..1), from whole blocks weighed by how much of each the span takes:
     float meanSquareAhead(size_t from, size_t frames, bool loop) const;
     static constexpr size_t kLevelBlock = 256;
 
