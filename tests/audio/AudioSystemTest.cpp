@@ -113,11 +113,15 @@ TEST(AudioDevice, APileUpOfOneShotsNeverTakesTheLoopsVoices) {
     music->play();
     h.frames(1);
 
+    // Each crash its own clip: copies of one clip are capped on their own (below).
     auto crash = presentation::synthesizeGameSound("crash_1");
+    auto another = [&] {
+        return AudioClip::fromSamples("crash", 1, crash->sampleRate(), crash->samples());
+    };
     std::vector<AudioSource*> shots;
     for (int i = 0; i < 200; ++i) {
         auto* s = h.make("Crash")->addComponent<AudioSource>();
-        s->clip = crash;
+        s->clip = another();
         s->spatialBlend = 1.0f;
         s->minDistance = 5.0f;
         s->maxDistance = 50.0f;
@@ -137,7 +141,7 @@ TEST(AudioDevice, APileUpOfOneShotsNeverTakesTheLoopsVoices) {
     }
     // A loud crash arriving late takes over the quietest voice.
     auto* late = h.make("Late")->addComponent<AudioSource>();
-    late->clip = crash;
+    late->clip = another();
     late->play();
     h.frames(1);
     EXPECT_TRUE(audio.hasVoice(*late));
@@ -151,6 +155,52 @@ TEST(AudioDevice, APileUpOfOneShotsNeverTakesTheLoopsVoices) {
     GameObject::destroy(&music->gameObject());
     h.frames(1);
     EXPECT_EQ(audio.voicesInUse(), 1);
+    h.engine().removeSystem(&audio);
+}
+
+// A crash for every contact of a pile-up: one clip many times over. Its newest copies play (the
+// louder of those that start together), older ones play on in state without taking a voice
+// back, and other sounds are untouched.
+TEST(AudioDevice, OneClipPlaysAtMostTwiceAtOnceNewestFirst) {
+    test::Harness h{test::frameTime(0.02)};
+    AudioSystem audio(test::deviceOutput(16));
+    h.engine().addSystem(&audio);
+    h.make("Main Camera")->addComponent<AudioListener>();
+    auto crash = test::toneClip(2.0f, "crash");
+    auto shot = [&](float distance) {
+        auto* s = h.make("Crash")->addComponent<AudioSource>();
+        s->clip = crash;
+        s->spatialBlend = 1.0f;
+        s->minDistance = 5.0f;
+        s->maxDistance = 50.0f;
+        s->transform().setPosition({0, 0, distance});
+        s->play();
+        return s;
+    };
+    std::vector<AudioSource*> shots;
+    for (int i = 0; i < 5; ++i) {
+        shots.push_back(shot(5.0f));
+        h.frames(1);
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(shots[i]->isPlaying()) << i;
+        EXPECT_EQ(audio.hasVoice(*shots[i]), i >= 3) << i;
+    }
+    // Started together: the nearer two.
+    AudioSource* far = shot(40.0f);
+    AudioSource* nearer = shot(6.0f);
+    AudioSource* nearest = shot(5.0f);
+    h.frames(2);
+    EXPECT_TRUE(audio.hasVoice(*nearest));
+    EXPECT_TRUE(audio.hasVoice(*nearer));
+    EXPECT_FALSE(audio.hasVoice(*far));
+    EXPECT_FALSE(audio.hasVoice(*shots[4]));
+    auto* click = h.make("Click")->addComponent<AudioSource>();
+    click->clip = test::toneClip(0.5f, "click");
+    click->play();
+    h.frames(1);
+    EXPECT_TRUE(audio.hasVoice(*click));
+    EXPECT_EQ(audio.voicesInUse(), 3);
     h.engine().removeSystem(&audio);
 }
 

@@ -32,6 +32,9 @@ constexpr float kMaxVelocity = 300.0f;  // a teleport must not howl through the 
 constexpr double kKeySeconds = 0.25;
 // Doppler can speed a voice up beyond its pitch; its look-ahead covers that much more.
 constexpr double kDopplerMargin = 1.25;
+// A one-shot heard more than this many times at once (a crash for every contact of a pile-up)
+// reads as one smeared sound while every copy takes room in the mix: the newest copies play.
+constexpr int kMaxCopiesOfAClip = 2;
 
 // Before OpenAL starts in this process: with no sound output on the machine at all, ask for the
 // null backend, so a build server does not fail to open ALSA and print its complaints. A user's
@@ -93,6 +96,8 @@ struct AudioSystem::Impl final : audio::detail::VoiceOwner {
         // Bound this frame; started by the mix stage once its gain is known.
         bool startPending = false;
         ALint startFrame = 0;
+        // When the clip began, on the source's clock: the newest copies of a clip win.
+        double startedAt = 0.0;
     };
     struct Buffer {
         std::weak_ptr<AudioClip> clip;
@@ -137,6 +142,10 @@ struct AudioSystem::Impl final : audio::detail::VoiceOwner {
         --inUse;
     }
     int acquire(const AudioSource& s, int slot, float audibility);
+    // False when the clip already plays kMaxCopiesOfAClip times, each newer than this copy (or
+    // as new and louder); otherwise true, having stopped the least of them when there were that
+    // many.
+    bool makeRoomForCopy(const AudioClip* clip, double startedAt, float audibility);
     ALuint bufferFor(const std::shared_ptr<AudioClip>& clip);
     void sync(AudioSource& s, Vec3 listenerPos, Quat listenerInv, Vec3 listenerVel, float dt);
     void mix(double elapsedSeconds);
@@ -294,6 +303,27 @@ int AudioSystem::Impl::acquire(const AudioSource& s, int slot, float audibility)
     return best;
 }
 
+bool AudioSystem::Impl::makeRoomForCopy(const AudioClip* clip, double startedAt, float audibility) {
+    // Copies that started within a millisecond count as together; then the louder wins.
+    auto before = [](double t1, float a1, double t2, float a2) {
+        return t1 < t2 - 1e-3 || (t1 <= t2 + 1e-3 && a1 < a2);
+    };
+    int copies = 0, least = -1;
+    for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
+        const Voice& v = voices[i];
+        if (!v.owner || v.looping || v.clip != clip) continue;
+        ++copies;
+        if (least < 0 ||
+            before(v.startedAt, v.audibility, voices[least].startedAt, voices[least].audibility))
+            least = i;
+    }
+    if (copies < kMaxCopiesOfAClip) return true;
+    const Voice& l = voices[least];
+    if (!before(l.startedAt, l.audibility, startedAt, audibility)) return false;
+    release(least);
+    return true;
+}
+
 void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, float dt) {
     bool busy = s.isPlaying();
     for (int slot = 0; slot < kSlots && !busy; ++slot)
@@ -349,6 +379,11 @@ void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, floa
             continue;
         }
         float gain = std::clamp(baseGain * scale, 0.0f, 1.0f);
+        const bool loops = slot == 0 && s.loop;
+        const double startedAt =
+            (s.ignoreListenerPause ? time::unscaledTime() : audio::detail::pausableClock()) -
+            position;
+        if (vi < 0 && !loops && !makeRoomForCopy(clip->get(), startedAt, gain * att)) continue;
         if (vi < 0) {
             vi = acquire(s, slot, gain * att);
             if (vi < 0) continue;  // plays on silently; retried next frame
@@ -357,6 +392,7 @@ void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, floa
             v.owner = &s;
             v.slot = slot;
             v.serial = serial - 1;  // forces the bind below
+            v.startedAt = startedAt;
         }
         Voice& v = voices[vi];
         v.looping = slot == 0 && s.loop;
