@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "game/data/PrefKeys.h"
 #include "game/flow/C_GameManager.h"
 #include "game/vehicle/C_CarController.h"
 #include "platform/core/Engine.h"
@@ -1003,9 +1004,13 @@ std::string finalStateDigest() {
     std::ostringstream s;
     std::vector<std::string> keys = prefs::keys();
     std::sort(keys.begin(), keys.end());
-    for (const std::string& k : keys)
+    for (const std::string& k : keys) {
+        // The window is the desk's, not the session's: a replay without one must still agree.
+        if (k == PrefKeys::WindowWidth || k == PrefKeys::WindowHeight || k == PrefKeys::FullScreen)
+            continue;
         s << k << '=' << prefs::getString(k) << '|' << prefs::getInt(k) << '|'
           << exact(prefs::getFloat(k)) << '\n';
+    }
     if (C_GameManager* gm = C_GameManager::Instance())
         s << "score " << gm->score << ' ' << gm->crashScore << ' ' << gm->Flipscore << ' '
           << gm->Dragscore << ' ' << gm->bonusScore << ' ' << exact(gm->distance) << '\n';

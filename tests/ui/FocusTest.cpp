@@ -90,6 +90,51 @@ TEST_F(FocusTest, TheFirstKeyShowsTheMainActionAndAmongEqualsTheFirstInReadingOr
     EXPECT_EQ(focusedName(), "Play");
 }
 
+TEST_F(FocusTest, ASiblingThatTakesTheFocusedButtonsPlaceTakesTheFocus) {
+    // BUY turns into SELECT where it stood; a button of another panel at the same spot is not
+    // its replacement.
+    GameObject* offer = element("Offer", root, {0, 0}, {1920, 1080});
+    GameObject* other = element("Other", root, {0, 0}, {1920, 1080});
+    auto child = [&](GameObject* parent, const std::string& name, bool active) {
+        Button* b = button(name, parent, {0, -300}, {420, 120});
+        b->onClick.addListener([this, name] { clicked = name; });
+        b->gameObject().setActive(active);
+        return &b->gameObject();
+    };
+    GameObject* buy = child(offer, "Buy", true);
+    GameObject* select = child(offer, "Select", false);
+    GameObject* elsewhere = child(other, "Elsewhere", false);
+    buy->getComponent<Button>()->onClick.addListener([&] {
+        buy->setActive(false);
+        select->setActive(true);
+    });
+    h.frames(1);
+    key(input::Key::Return);
+    ASSERT_EQ(focusedName(), "Buy");
+    key(input::Key::Return);
+    h.frames(2);
+    EXPECT_EQ(focusedName(), "Select");
+    key(input::Key::Return);
+    EXPECT_EQ(clicked, "Select") << "a second press goes on with the new button";
+
+    // The panel closes and another one opens on the same spot: nothing follows.
+    select->setActive(false);
+    elsewhere->setActive(true);
+    h.frames(2);
+    EXPECT_EQ(focusedName(), "<none>");
+}
+
+TEST_F(FocusTest, AButtonOffScreenTakesNoFocus) {
+    // A menu's big button frozen mid-slide, its centre left of the screen.
+    add("Sliding", {-1100, 0}, {600, 200});
+    add("Close", {0, 0}, {200, 100});
+    h.frames(1);
+    key(input::Key::Return);
+    EXPECT_EQ(focusedName(), "Close");
+    key(input::Key::Left);
+    EXPECT_EQ(focusedName(), "Close");
+}
+
 TEST_F(FocusTest, ARunsPedalHasTheKeysFromItsPopInUntilSomethingCoversIt) {
     add("Menu", {0, 200}, {300, 120});
     Button* pedal = add("Pedal", {700, -350}, {250, 300});

@@ -24,10 +24,18 @@ constexpr float kFocusScale = 1.1f;
 constexpr float kRingGap = 5.0f;
 constexpr float kRingWidth = 5.0f;
 
+// How long a button that took the place of the focused one (BUY turning into SELECT, SOUND ON
+// into SOUND OFF) may take to pop in and still get the focus, in unscaled seconds.
+constexpr double kFollowSeconds = 0.6;
+
 struct State {
     Ref<GameObject> focused;
     Vec3 restScale = Vec3::one();
     Ref<GameObject> blocker;
+    // Where the focused button was and whose child it was, while a replacement may follow it.
+    Vec2 lostAt;
+    Ref<GameObject> lostParent;
+    double lostTime = -1;
 };
 State& state() {
     static State s;
@@ -59,6 +67,13 @@ bool blocks(GameObject& blocker) {
 bool candidate(Button& b) {
     if (!b.isActiveAndEnabled() || !b.isInteractable()) return false;
     if (b.onClickCalls.empty() && b.onClick.listenerCount() == 0) return false;
+    // Off screen (mid-slide, or frozen there under a popup that stopped time) nothing covers a
+    // button, and nobody could press it either.
+    const Vec2 c = b.getComponent<RectTransform>() ? b.getComponent<RectTransform>()->screenCenter()
+                                                   : Vec2{-1, -1};
+    if (c.x < 0 || c.y < 0 || c.x > float(render::screenWidth()) ||
+        c.y > float(render::screenHeight()))
+        return false;
     return onTop(b.gameObject());
 }
 
@@ -102,6 +117,7 @@ void setFocus(GameObject* go) {
     s.focused = go;
     if (!go) return;
     showRing();
+    s.lostAt = centre(*go);
     s.restScale = go->transform().localScale();
     go->transform().setLocalScale(s.restScale * kFocusScale);
     // Once per key press, never per frame: a keyboard player's path can be followed in the log.
@@ -174,13 +190,39 @@ void setBlocker(GameObject* blocker) {
 
 void clear() {
     setFocus(nullptr);
+    state().lostTime = -1;
+}
+
+// The focused button went away: a sibling that took its place takes the focus.
+void follow(State& s) {
+    if (s.focused && !s.focused->activeInHierarchy()) {
+        s.lostParent = s.focused->transform().parent()
+                           ? &s.focused->transform().parent()->gameObject()
+                           : nullptr;
+        s.lostTime = s.lostParent ? time::unscaledTime() : -1;
+        setFocus(nullptr);
+    }
+    if (s.focused || s.lostTime < 0) return;
+    if (!s.lostParent || time::unscaledTime() - s.lostTime > kFollowSeconds) {
+        s.lostTime = -1;
+        return;
+    }
+    for (Button* b : findObjectsOfType<Button>()) {
+        GameObject& go = b->gameObject();
+        const Transform* parent = go.transform().parent();
+        if (!parent || &parent->gameObject() != s.lostParent.get() || !candidate(*b)) continue;
+        if (!go.getComponent<RectTransform>()->contains(s.lostAt)) continue;
+        setFocus(&go);
+        s.lostTime = -1;
+        return;
+    }
 }
 
 void update() {
     State& s = state();
-    if (s.focused && !s.focused->activeInHierarchy()) setFocus(nullptr);
+    follow(s);
     if (input::pointerPressed()) {
-        setFocus(nullptr);
+        clear();
         return;
     }
     const int dx = input::focusStepX(), dy = input::focusStepY();

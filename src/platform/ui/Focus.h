@@ -5,7 +5,9 @@
 // click to run, and on top at their centre, so a popup's buttons are the only choices while it
 // covers the menu below. The first key shows the focus on the largest button (the main action
 // of a screen). The focused button is drawn a little larger, in a pulsing ring. A press
-// of the pointer hides it, and so does a run taking the keys (see setBlocker).
+// of the pointer hides it, and so does a run taking the keys (see setBlocker). When the focused
+// button goes away and a sibling pops up in its place (BUY turning into SELECT), the focus
+// moves to it.
 #pragma once
 
 #include "platform/core/Object.h"
