@@ -60,16 +60,18 @@ def result_badges(result, themes):
     """The NEW BEST badge on the result card and the theme-complete banner above it; a root
     object drives them (the result panel is hidden while the run plays)."""
     # On the distance row, between its caption and the distance that beat the best.
-    row = result.find("Card/Distance")
+    card = result.find("Card")
+    row = card.find("Distance")
     best = node(row, "NewBest", "center", (20, 4), (270, 84), active=False)
     best.rotation = (0, 0, -6)
     image(best, YELLOW, radius=42)
     label(best, "Text", "NEW BEST!", 44, "center", (0, 0), (250, 70), "#3A2600", shadow=False)
     motion.pop_in(best, 0.0, 0.5)
     motion.pulse(best, 1.08, 0.45, 0.6)
-    banner = node(result, "ThemeComplete", "top", (0, -30), (1500, 110), active=False)
-    image(banner, "#1F9D48F0", radius=55)
-    text = label(banner, "Text", "THEME COMPLETE", 52, "center", (0, 0), (1440, 80), WHITE,
+    # Over the card's title ribbon, clear of the coin counter the coins fly into.
+    banner = node(card, "ThemeComplete", "top", (0, 54), (1000, 134), active=False)
+    image(banner, "#1F9D48F8", radius=40)
+    text = label(banner, "Text", "THEME COMPLETE", 36, "center", (0, 0), (960, 70), WHITE,
                  outline=True)
     motion.slide_in(banner, motion.UP, 0.0, 300)
     driver = Obj("ResultBadges")

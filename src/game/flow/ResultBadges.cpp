@@ -10,6 +10,8 @@
 namespace wf {
 
 namespace {
+constexpr float kAfterCover = 0.1f;  // s after an ad or popup over the result screen closes
+
 void show(Ref<GameObject>& o, bool on) {
     if (GameObject* go = o.get())
         if (go->activeSelf() != on) go->setActive(on);
@@ -38,6 +40,7 @@ void ResultBadges::update() {
             show(NewBest, false);
             show(ThemeComplete, false);
             bannerLeft_ = 0.0f;
+            wasCovered_ = false;
         }
         return;
     }
@@ -64,14 +67,29 @@ void ResultBadges::update() {
         bannerLeft_ -= dt;
         if (bannerLeft_ <= 0.0f) show(ThemeComplete, false);
     }
+    // Shown and then covered (the level's ad comes a moment after the result screen): they go
+    // and arrive again once the screen is back in view.
+    const bool shown =
+        (NewBest && NewBest->activeSelf()) || (ThemeComplete && ThemeComplete->activeSelf());
+    if (!pending_ && shown && !inView && result && result->activeInHierarchy()) {
+        newBest_ = NewBest && NewBest->activeSelf();
+        completed_ = ThemeComplete && ThemeComplete->activeSelf();  // a banner gone stays gone
+        show(NewBest, false);
+        show(ThemeComplete, false);
+        bannerLeft_ = 0.0f;
+        pending_ = true;
+        waited_ = 0.0f;
+    }
     if (!pending_) return;
-    // Held while something covers the screen: the wait starts again once it has closed.
+    // Held while something covers the screen; once it has closed they come at once, as the
+    // rows have had their time to arrive.
     if (!inView) {
         waited_ = 0.0f;
+        if (result && result->activeInHierarchy()) wasCovered_ = true;
         return;
     }
     waited_ += dt;
-    if (waited_ < ShowDelay) return;
+    if (waited_ < (wasCovered_ ? kAfterCover : ShowDelay)) return;
     pending_ = false;
     show(NewBest, newBest_);
     show(ThemeComplete, completed_);

@@ -44,6 +44,7 @@ private:
     float bestAtStart_ = -1.0f;  // < 0: no best saved yet
     float waited_ = 0.0f;
     float bannerLeft_ = 0.0f;
+    bool wasCovered_ = false;
 };
 
 }  // namespace wf
