@@ -814,6 +814,37 @@ const std::vector<Entry>& entries() {
     return list;
 }
 
+// How long each sound comes out, known without making it. A sound missing here is made as soon
+// as it is asked for.
+const std::vector<std::pair<std::string_view, int>>& lengths() {
+    static const std::vector<std::pair<std::string_view, int>> list{
+        {"engine_loop", 400 * 112},
+        {"engine_start", samplesFor(1.5)},
+        {"boost_loop", kRate},
+        {"wheel_skid", kRate / 2},
+        {"wind_loop", kRate * 2},
+        {"crash_1", samplesFor(0.8)},
+        {"crash_2", samplesFor(0.9)},
+        {"crash_3", samplesFor(1.1)},
+        {"crash_4", samplesFor(0.7)},
+        {"purchase_click", samplesFor(0.36)},
+        {"counting_tick", samplesFor(0.075)},
+        {"label_whoosh", samplesFor(0.45)},
+        {"whoosh", samplesFor(1.1)},
+        {"coin_fly", samplesFor(0.26)},
+        {"count_tick", samplesFor(0.045)},
+        {"purchase", samplesFor(1.5)},
+        {"loading", kRate * 2},
+        {"button_click", samplesFor(0.07)},
+        {"explosion", samplesFor(2.2)},
+        {"music_menu", 5512 * 32 * 16},
+        {"music_game", 4410 * 4 * 16},
+        {"level_won", samplesFor(0.7 + 0.11 + 0.11 + 0.11 + 0.12 + 0.1)},
+        {"level_failed", samplesFor(0.8 + 0.2 + 0.2 + 0.22 + 0.1)},
+    };
+    return list;
+}
+
 }  // namespace
 
 const std::vector<std::string>& gameSoundNames() {
@@ -840,10 +871,26 @@ std::shared_ptr<AudioClip> synthesizeGameSound(std::string_view name) {
     return nullptr;
 }
 
+int gameSoundFrames(std::string_view name) {
+    for (auto& [n, frames] : lengths())
+        if (name == n) return frames;
+    return -1;
+}
+
 void installGameSounds() {
     struct Synthesiser final : BuiltInSoundPort {
         std::shared_ptr<AudioClip> make(std::string_view name) override {
-            return synthesizeGameSound(name);
+            const Entry* entry = nullptr;
+            for (auto& e : entries())
+                if (name == e.name) entry = &e;
+            int frames = gameSoundFrames(name);
+            if (!entry || frames < 0) return synthesizeGameSound(name);
+            return AudioClip::deferred(std::string(name), 1, kRate, static_cast<size_t>(frames),
+                                       [entry] {
+                                           Buffer b = entry->make();
+                                           normalize(b, entry->peak);
+                                           return b;
+                                       });
         }
     };
     static Synthesiser synthesiser;

@@ -197,3 +197,58 @@ TEST(AudioClip, LevelsAheadWrapRoundLoopsAndStopAtTheEndOfOneShots) {
     EXPECT_NEAR(clip->meanSquareAhead(0, 256, false), (511 * quiet * quiet + loud * loud) / 512,
                 1e-6);
 }
+
+TEST(AudioClip, ADeferredClipKnowsItsLengthAndIsMadeOnceWhenFirstRead) {
+    // What the render gives against the 800 frames promised: the clip keeps its promised
+    // length.
+    struct Case {
+        size_t made;
+        bool reported;
+    } cases[] = {{800, false}, {480, true}, {1120, true}};
+    for (const Case& c : cases) {
+        test::Harness h;
+        int renders = 0;
+        auto clip = AudioClip::deferred("d", 1, 8000, 800, [&] {
+            ++renders;
+            return std::vector<float>(c.made, 0.5f);
+        });
+        ASSERT_TRUE(clip);
+        EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+        EXPECT_FALSE(clip->hasSamples());
+        EXPECT_EQ(renders, 0);
+        // The level meters are a reader too.
+        EXPECT_NEAR(clip->peakAhead(0, 10, false), 0.5f, 1e-3f) << c.made;
+        EXPECT_NEAR(clip->peakAhead(768, 32, false), c.made >= 800 ? 0.5f : 0.0f, 1e-3f) << c.made;
+        EXPECT_EQ(clip->samples().size(), 800u);
+        EXPECT_TRUE(clip->hasSamples());
+        EXPECT_EQ(clip->encodeWav().size(), 44u + 1600u);
+        EXPECT_EQ(renders, 1);
+        EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+        EXPECT_EQ(h.log().containsError("'d'"), c.reported) << c.made;
+    }
+}
+
+// Built-in sounds a device will play are made while loading; with nothing to play them, only
+// their length is there until something reads their samples.
+TEST(AudioClip, BuiltInSoundsAreMadeWhileLoadingOnlyForADevice) {
+    test::TempDir dir("wf-audio-builtin");
+    for (auto output : {AudioSystemOptions::Output::None, AudioSystemOptions::Output::Device}) {
+        test::HarnessOptions opts;
+        opts.assetsDir = dir.str();
+        test::Harness h(opts);
+        AudioSystemOptions o;
+        o.output = output;
+        AudioSystem audio(o);
+        assets::clear();
+        assets::setRoot(dir.str());
+        audio::registerAssetLoader();
+        presentation::installGameSounds();
+        auto clip = assets::load<AudioClip>("Audio/crash_2");
+        ASSERT_TRUE(clip);
+        bool device = audio.outputKind() != AudioSystem::OutputKind::None;
+        EXPECT_EQ(device, output == AudioSystemOptions::Output::Device);
+        EXPECT_EQ(clip->hasSamples(), device);
+        EXPECT_NEAR(clip->length(), 0.9f, 1e-4f);
+        assets::clear();
+    }
+}

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/BuiltInSounds.h"
 #include "presentation/GameSounds.h"
 
 using namespace wf;
@@ -88,6 +89,22 @@ TEST(GameSounds, EveryNamedSoundIsThereAudibleAndUnclipped) {
         EXPECT_GT(st.rms, 0.02f) << name;
     }
     EXPECT_FALSE(presentation::synthesizeGameSound("nope"));
+}
+
+// Clips handed to the audio module say how long they are before anything is synthesised, and
+// once read they are the very samples of the sound.
+TEST(GameSounds, BuiltInClipsKnowTheirLengthBeforeTheirSamples) {
+    presentation::installGameSounds();
+    for (const auto& [name, eager] : all()) {
+        EXPECT_GE(presentation::gameSoundFrames(name), 0) << name << " has no length";
+        auto clip = Port<BuiltInSoundPort>::get().make(name);
+        ASSERT_TRUE(clip) << name;
+        EXPECT_FALSE(clip->hasSamples()) << name;
+        EXPECT_EQ(clip->frames(), eager->frames()) << name;
+        EXPECT_EQ(clip->sampleRate(), eager->sampleRate()) << name;
+        EXPECT_EQ(clip->samples(), eager->samples()) << name;
+    }
+    EXPECT_FALSE(Port<BuiltInSoundPort>::get().make("nope"));
 }
 
 TEST(GameSounds, LoopsJoinWithoutAClick) {

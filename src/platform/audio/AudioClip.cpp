@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/audio/BuiltInSounds.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
@@ -127,12 +128,49 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int channels
     c->channels_ = channels;
     c->sampleRate_ = sampleRate;
     samples.resize(samples.size() - samples.size() % channels);
-    c->samples_ = std::move(samples);
-    c->measureLevels();
+    c->setSamples(std::move(samples));
     return c;
 }
 
-void AudioClip::measureLevels() {
+std::shared_ptr<AudioClip> AudioClip::deferred(std::string name, int channels, int sampleRate,
+                                               size_t frames,
+                                               std::function<std::vector<float>()> render) {
+    auto c = fromSamples(std::move(name), channels, sampleRate, {});
+    if (!c || !render) return c;
+    c->frames_ = frames;
+    c->render_ = std::move(render);
+    return c;
+}
+
+void AudioClip::setSamples(std::vector<int16_t> samples) {
+    samples_ = std::move(samples);
+    frames_ = samples_.size() / channels_;
+    measureLevels();
+}
+
+void AudioClip::prepare() const {
+    std::call_once(prepared_, [this] {
+        if (!render_) return;
+        std::vector<float> made = render_();
+        render_ = nullptr;
+        const size_t want = frames_ * channels_;
+        if (made.size() != want) {
+            log::error("audio: clip '" + name_ + "' was made " + std::to_string(made.size()) +
+                       " samples long where " + std::to_string(want) +
+                       " were promised; cut or padded with silence");
+            made.resize(want, 0.0f);
+        }
+        samples_.resize(want);
+        for (size_t i = 0; i < want; ++i) samples_[i] = toInt16(made[i]);
+        measureLevels();
+    });
+}
+
+bool AudioClip::hasSamples() const {
+    return samples_.size() == frames_ * channels_;
+}
+
+void AudioClip::measureLevels() const {
     size_t n = frames();
     size_t blocks = (n + kLevelBlock - 1) / kLevelBlock;
     blockPeak_.assign(blocks, 0.0f);
@@ -175,6 +213,7 @@ void AudioClip::forBlocksAhead(size_t from, size_t frames, bool loop, Fn&& fn) c
 }
 
 float AudioClip::peakAhead(size_t from, size_t frames, bool loop) const {
+    prepare();
     float peak = 0.0f;
     forBlocksAhead(from, frames, loop,
                    [&](size_t b, size_t) { peak = std::max(peak, blockPeak_[b]); });
@@ -182,6 +221,7 @@ float AudioClip::peakAhead(size_t from, size_t frames, bool loop) const {
 }
 
 float AudioClip::meanSquareAhead(size_t from, size_t frames, bool loop) const {
+    prepare();
     if (frames == 0) return 0.0f;
     double sum = 0.0;
     size_t counted = 0;
@@ -256,6 +296,7 @@ float AudioClip::length() const {
 }
 
 std::vector<uint8_t> AudioClip::encodeWav() const {
+    prepare();
     uint32_t dataBytes = static_cast<uint32_t>(samples_.size() * 2);
     std::vector<uint8_t> out;
     out.reserve(44 + dataBytes);
@@ -313,7 +354,12 @@ void registerAssetLoader() {
                 }
             }
         }
-        return Port<BuiltInSoundPort>::get().make(baseName(path));
+        auto clip = Port<BuiltInSoundPort>::get().make(baseName(path));
+        // With a device the samples are made now, while loading, not at the first play.
+        const AudioSystem* system = AudioSystem::current();
+        if (clip && system && system->outputKind() != AudioSystem::OutputKind::None)
+            clip->prepare();
+        return clip;
     });
 }
 

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ public:
     // Float samples in -1..1 (clamped).
     static std::shared_ptr<AudioClip> fromFloats(std::string name, int channels, int sampleRate,
                                                  const std::vector<float>& samples);
+    // A clip of `frames` frames whose samples `render` makes (as fromFloats takes them) the first
+    // time anything reads them: a sound device, the level meters, a WAV image. Its length is
+    // known at once, so a run that plays nowhere never pays for samples nobody hears. A render
+    // of another length is reported and fitted to `frames`, as the clip's length was already read.
+    static std::shared_ptr<AudioClip> deferred(std::string name, int channels, int sampleRate,
+                                               size_t frames,
+                                               std::function<std::vector<float>()> render);
     // Decodes an OGG Vorbis or WAV (PCM 8/16/24/32-bit, float 32) image, recognised by its
     // contents. Bad data yields nothing and fills `error`.
     static std::shared_ptr<AudioClip> decode(std::string name, const uint8_t* data, size_t size,
@@ -40,10 +49,17 @@ public:
     void setName(std::string n) { name_ = std::move(n); }
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
-    size_t frames() const { return channels_ > 0 ? samples_.size() / channels_ : 0; }
+    size_t frames() const { return frames_; }
     // Seconds.
     float length() const;
-    const std::vector<int16_t>& samples() const { return samples_; }
+    const std::vector<int16_t>& samples() const {
+        prepare();
+        return samples_;
+    }
+    // Makes a deferred clip's samples now (a sound device is about to want them); does nothing
+    // for a clip that has them.
+    void prepare() const;
+    bool hasSamples() const;
 
     // What the clip plays over `frames` frames from frame `from`, wrapping round when `loop`,
     // silence past its end otherwise; read from blocks of kLevelBlock frames kept with the clip.
@@ -54,16 +70,22 @@ public:
     static constexpr size_t kLevelBlock = 256;
 
 private:
-    void measureLevels();
+    void measureLevels() const;
     template <typename Fn>
     void forBlocksAhead(size_t from, size_t frames, bool loop, Fn&& fn) const;
+
+    void setSamples(std::vector<int16_t> samples);
 
     std::string name_;
     int channels_ = 1;
     int sampleRate_ = 44100;
-    std::vector<int16_t> samples_;
-    std::vector<float> blockPeak_;
-    std::vector<float> blockMeanSquare_;
+    size_t frames_ = 0;
+    // Filled once, by the first reader of a deferred clip.
+    mutable std::once_flag prepared_;
+    mutable std::function<std::vector<float>()> render_;
+    mutable std::vector<int16_t> samples_;
+    mutable std::vector<float> blockPeak_;
+    mutable std::vector<float> blockMeanSquare_;
 };
 
 namespace audio {
