@@ -374,3 +374,19 @@ TEST_F(InputTest, ALayerAboveEveryScreenHearsTheBackKeyFirst) {
     removeBackHandler(&popup);
     EXPECT_FALSE(dispatchBack());
 }
+
+// A replay writes whole frames through the latch tap: a press it wrote lasts that frame only,
+// even when nothing else pressed or released a key.
+TEST_F(InputTest, APressWrittenByTheLatchTapLastsOneFrame) {
+    int frame = 0;
+    setLatchTap([&](InputSystem::Frame& f) {
+        if (++frame == 2) f.keyPressed[static_cast<int>(Key::Space)] = true;
+    });
+    h.frames(1);
+    EXPECT_FALSE(keyPressed(Key::Space));
+    h.frames(1);
+    EXPECT_TRUE(keyPressed(Key::Space));
+    h.frames(1);
+    EXPECT_FALSE(keyPressed(Key::Space));
+    setLatchTap(nullptr);
+}

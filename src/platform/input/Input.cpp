@@ -1,6 +1,8 @@
 #include "platform/input/Input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,7 @@ void InputSystem::Source::press(Key k) {
     if (keys[i]) return;  // key repeat
     keys[i] = true;
     if (keyDowns[i] < 255) ++keyDowns[i];
+    keyEdges = true;
 }
 
 void InputSystem::Source::release(Key k) {
@@ -226,6 +229,7 @@ void InputSystem::Source::release(Key k) {
     if (!keys[i]) return;
     keys[i] = false;
     if (keyUps[i] < 255) ++keyUps[i];
+    keyEdges = true;
 }
 
 void InputSystem::Source::pointerPress(Vec2 p) {
@@ -248,7 +252,10 @@ void InputSystem::Source::clearEdges() {
     pointerDowns = pointerUps = 0;
     pointerMoved = false;
     wheel = 0;
-    for (int i = 0; i < kKeyCount; ++i) keyDowns[i] = keyUps[i] = 0;
+    if (!keyEdges) return;
+    std::fill(std::begin(keyDowns), std::end(keyDowns), 0);
+    std::fill(std::begin(keyUps), std::end(keyUps), 0);
+    keyEdges = false;
 }
 
 void InputSystem::Source::releaseAll() {
@@ -282,7 +289,9 @@ void ScriptedInput::keyUp(Key k) {
 }
 void ScriptedInput::pressKey(Key k) {
     keyDown(k);
-    if (validKey(k)) pendingRelease_.keys[int(k)] = true;
+    if (!validKey(k)) return;
+    pendingRelease_.keys[int(k)] = true;
+    pendingRelease_.anyKey = true;
 }
 void ScriptedInput::setAxis(std::string_view name, float value) {
     int i = axisIndex(name);
@@ -347,18 +356,27 @@ void InputSystem::frameBegin() {
 
     f.wheel = s.wheel + (useDevice ? d.wheel : 0.0f);
 
-    // Keys.
-    for (int i = 1; i < kKeyCount; ++i) {
-        f.keys[i] = s.keys[i] || (useDevice && d.keys[i]);
-        f.keyPressed[i] = s.keyDowns[i] > 0 || (useDevice && d.keyDowns[i] > 0);
-        f.keyReleased[i] = s.keyUps[i] > 0 || (useDevice && d.keyUps[i] > 0);
+    // Keys, without a branch a key so the merge runs many keys a step; a source with no edge
+    // since the last latch has none to add.
+    const bool deviceEdges = useDevice && d.keyEdges;
+    for (int i = 1; i < kKeyCount; ++i) f.keys[i] = s.keys[i] | (useDevice & d.keys[i]);
+    if (s.keyEdges || deviceEdges) {
+        for (int i = 1; i < kKeyCount; ++i) {
+            f.keyPressed[i] = (s.keyDowns[i] | (deviceEdges ? d.keyDowns[i] : 0)) != 0;
+            f.keyReleased[i] = (s.keyUps[i] | (deviceEdges ? d.keyUps[i] : 0)) != 0;
+        }
+        // The last device pressed on is that of the highest key pressed.
+        for (int i = kKeyCount - 1; i >= 1; --i) {
+            if (!f.keyPressed[i]) continue;
+            deviceKnown_ = true;
+            lastDevice_ = i >= int(Key::PadA) ? Device::Gamepad : Device::Keyboard;
+            break;
+        }
+    } else if (keyEdgesShown_) {
+        std::fill(std::begin(f.keyPressed), std::end(f.keyPressed), false);
+        std::fill(std::begin(f.keyReleased), std::end(f.keyReleased), false);
     }
-
-    for (int i = 1; i < kKeyCount; ++i) {
-        if (!f.keyPressed[i]) continue;
-        deviceKnown_ = true;
-        lastDevice_ = i >= int(Key::PadA) ? Device::Gamepad : Device::Keyboard;
-    }
+    keyEdgesShown_ = s.keyEdges || deviceEdges;
 
     // Axes.
     auto held = [&](Key k) { return f.keys[static_cast<int>(k)]; };
@@ -400,13 +418,17 @@ void InputSystem::frameBegin() {
         scripted_.pointerRelease();
         script_.pendingRelease_.pointerUp = false;
     }
-    for (int i = 1; i < kKeyCount; ++i) {
+    for (int i = 1; i < kKeyCount && script_.pendingRelease_.anyKey; ++i) {
         if (script_.pendingRelease_.keys[i]) {
             scripted_.release(static_cast<Key>(i));
             script_.pendingRelease_.keys[i] = false;
         }
     }
-    if (latchTap()) latchTap()(f);
+    script_.pendingRelease_.anyKey = false;
+    if (latchTap()) {
+        latchTap()(f);
+        keyEdgesShown_ = true;
+    }
     if (f.keyPressed[static_cast<int>(Key::Escape)] || f.keyPressed[static_cast<int>(Key::PadB)])
         dispatchBack();
 }

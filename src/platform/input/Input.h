@@ -139,6 +139,7 @@ private:
     InputSystem* owner_ = nullptr;
     struct Pending {
         bool pointerUp = false;
+        bool anyKey = false;  // some key below is set: the latch need not look otherwise
         bool keys[kKeyCount] = {};
     };
     bool exclusive_ = false;
@@ -175,8 +176,9 @@ public:
         bool keys[kKeyCount] = {};
         unsigned char keyDowns[kKeyCount] = {};
         unsigned char keyUps[kKeyCount] = {};
-        Vec2 stick;       // the gamepad's left stick, -1..1, y up
-        float wheel = 0;  // steps since the last latch
+        bool keyEdges = false;  // a key went down or up since the last latch
+        Vec2 stick;             // the gamepad's left stick, -1..1, y up
+        float wheel = 0;        // steps since the last latch
         int gamepads = 0;
         void press(Key k);
         void release(Key k);
@@ -214,6 +216,9 @@ private:
     Source scripted_;
     Frame frame_;
     float smoothed_[2] = {0, 0};
+    // The frame's key presses and releases may be set (by edges, or by the latch tap that may
+    // rewrite the frame) and must be cleared before a frame without edges.
+    bool keyEdgesShown_ = false;
     bool deviceKnown_ = false;
     Device lastDevice_ = Device::Keyboard;
     friend Device lastDevice();
