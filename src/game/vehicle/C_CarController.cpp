@@ -298,6 +298,9 @@ void C_CarController::update() {
 
 void C_CarController::updateWheels() {
     const float dt = time::deltaTime();
+    // Wheel models only show: a run nobody watches leaves them where they are.
+    const Engine* engine = Engine::instance();
+    const bool placeModels = !(engine && engine->unwatched());
     float slipSum = 0.0f;
     for (Wheel& w : wheels) {
         if (!w.wheelCollider) {
@@ -305,11 +308,11 @@ void C_CarController::updateWheels() {
             continue;
         }
         WheelCollider& wc = *w.wheelCollider;
-        Transform& wct = wc.transform();
         WheelHit ground;
         const bool grounded = wc.getGroundHit(ground);
 
-        if (w.wheelModel) {
+        w.wheelRotation += wc.rpm() * 6.0f * dt;
+        if (w.wheelModel && placeModels) {
             // The suspension's own ground hit places the model: a second ray would find the
             // same ground.
             Vec3 pose;
@@ -317,12 +320,8 @@ void C_CarController::updateWheels() {
             wc.getWorldPose(pose, unused);
             Transform& model = w.wheelModel->transform();
             model.setPosition(pose);
-
-            w.wheelRotation += wc.rpm() * 6.0f * dt;
-            const Quat wr = wct.rotation();
+            const Quat wr = wc.transform().rotation();
             model.setRotation(wr * Quat::euler(w.wheelRotation, wc.steerAngle, wr.z));
-        } else {
-            w.wheelRotation += wc.rpm() * 6.0f * dt;
         }
 
         w.slip = grounded ? clamp01(std::fabs(ground.forwardSlip) + std::fabs(ground.sidewaysSlip))
