@@ -89,10 +89,14 @@ def count_up(label_obj, from_zero=False):
 
 
 def coin_counter(box, panel=None, fly_from=None, coins=14):
-    """The coin box counts changes of the balance with a "+N" / "-N" under it; with a source,
-    coins won fly from it into the box on a layer above the whole panel."""
-    # Left of the box, clear of the panels below it.
-    gain = node(box, "Gain", "left", (-16, 0), (260, 60), pivot=(1, 0.5), active=False)
+    """The coin box counts changes of the balance with a "+N" / "-N" beside it; with a source,
+    coins won fly from it into the box on a layer above the whole panel, and the "+N" goes
+    under the box, out of the coins' way (they come in from above)."""
+    if fly_from is not None:
+        gain = node(box, "Gain", "bottomright", (-20, -4), (300, 60), pivot=(1, 1),
+                    active=False)
+    else:  # left of the box, clear of the panels below it
+        gain = node(box, "Gain", "left", (-16, 0), (260, 60), pivot=(1, 0.5), active=False)
     text(gain, "+0", 46, YELLOW, align=5, outline=True)
     f = {"Icon": box.find("Coin").ref(), "Gain": gain.ref("Text")}
     if fly_from is not None and panel is not None:
