@@ -8,7 +8,9 @@
 // one draw call each) draws a frame into the same window, so machine load hits both alike.
 // Printed per window size: median and p90 of the render work of a frame (the render system's
 // draw, UI and swap) and of the whole game frame, against the naive frame; the per-pass times
-// the renderer measures (GPU by timer queries, CPU on the main thread); the heap allocations of
+// the renderer measures (GPU by timer queries, CPU on the main thread); the CPU time of all the
+// process's threads per frame (the rasteriser's too: on a loaded machine it moves less than the
+// wall time, so it tells changes apart where the frame times cannot); the heap allocations of
 // a level frame, ours apart from the driver's; and the peak resident memory of the level and of
 // the naive renderer, each alone in a fresh process with a window of the same size.
 //
@@ -40,6 +42,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+// CPU time of every thread of the process (the rasterizer's included), in ms.
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 struct Args {
@@ -130,7 +138,7 @@ int levelMemory(const Args& a) {
 }
 
 struct Series {
-    std::vector<double> level, frame, naive;
+    std::vector<double> level, frame, naive, levelCpu, naiveCpu;
     std::vector<double> passGpu[wf::render::kPassCount], passCpu[wf::render::kPassCount],
         passSync[wf::render::kPassCount];
     std::vector<double> syncFrame;
@@ -184,9 +192,11 @@ int timing(const Args& a) {
             const bool profiled = frame % 4 == 3;
             run->render().setSynchronousPassTiming(profiled);
             auto before = bench::alloc::snapshot();
+            double c0 = processCpuMs();
             auto t0 = Clock::now();
             bool more = run->frame();
             double frameMs = msSince(t0);
+            double frameCpu = processCpuMs() - c0;
             auto after = bench::alloc::snapshot();
             if (!more) break;
             if (!run->inRun()) continue;
@@ -204,6 +214,7 @@ int timing(const Args& a) {
             s.level.push_back(st.frameMs);
             ++s.qualityFrames[static_cast<int>(run->render().quality())];
             s.frame.push_back(frameMs);
+            s.levelCpu.push_back(frameCpu);
             for (int p = 0; p < wf::render::kPassCount; ++p) {
                 if (st.passes[p].gpuMs >= 0) s.passGpu[p].push_back(st.passes[p].gpuMs);
                 s.passCpu[p].push_back(st.passes[p].cpuMs);
@@ -217,9 +228,11 @@ int timing(const Args& a) {
             addAllocs(s.levelAllocs, bench::alloc::difference(before, after));
 
             before = bench::alloc::snapshot();
+            c0 = processCpuMs();
             t0 = Clock::now();
             naive->frame(a.width, a.height);
             s.naive.push_back(msSince(t0));
+            s.naiveCpu.push_back(processCpuMs() - c0);
             after = bench::alloc::snapshot();
             addAllocs(s.naiveAllocs, bench::alloc::difference(before, after));
         }
@@ -250,6 +263,8 @@ int timing(const Args& a) {
     row("level, render work", s.level);
     row("level, whole game frame", s.frame);
     row("naive 600 cubes", s.naive);
+    row("level frame, CPU all threads", s.levelCpu);
+    row("naive frame, CPU all threads", s.naiveCpu);
     std::printf("  per pass, median ms:   alone (finished)  timer query  main thread\n");
     for (int p = 0; p < wf::render::kPassCount; ++p) {
         auto pass = static_cast<wf::render::Pass>(p);
@@ -271,6 +286,8 @@ int timing(const Args& a) {
                 quantile(s.naive, 0.9));
     std::printf("@frame_median %.4f\n@frame_p90 %.4f\n", quantile(s.frame, 0.5),
                 quantile(s.frame, 0.9));
+    std::printf("@level_cpu %.4f\n@naive_cpu %.4f\n", quantile(s.levelCpu, 0.5),
+                quantile(s.naiveCpu, 0.5));
     return 0;
 }
 
@@ -369,9 +386,9 @@ int main(int argc, char** argv) {
         if (t.p90 > 0) std::snprintf(p90Target, sizeof p90Target, " (target <= %.1fx)", t.p90);
         std::snprintf(buf, sizeof buf,
                       "%dx%d  median %.2fx (target <= %.1fx)  p90 %.2fx%s  whole game frame "
-                      "median %.2fx",
+                      "median %.2fx  CPU of all threads %.2fx",
                       t.w, t.h, med, t.median, p90, p90Target,
-                      r["frame_median"] / r["naive_median"]);
+                      r["frame_median"] / r["naive_median"], r["level_cpu"] / r["naive_cpu"]);
         summary.push_back(buf);
         ok = ok && med <= t.median && (t.p90 <= 0 || p90 <= t.p90);
         std::printf("\n");

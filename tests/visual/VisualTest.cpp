@@ -228,6 +228,46 @@ TEST_F(Visual, ParticlesAndMeshEditsShowUpInTheFrame) {
     EXPECT_LT(mid.r, 60);
 }
 
+TEST_F(Visual, LargeAndSmallMeshesInterleavedByDistanceAllShowTheirColours) {
+    // Large meshes are drawn from their own buffers and small ones from the merged stream, in
+    // one order of distance: the stream must be bound again after every large one.
+    auto large = [&](const char* name, Vec3 at, Color c) {
+        auto* r = h->make(name)->addComponent<MeshRenderer>();
+        r->mesh = meshes::subdividedBox({0.8f, 0.8f, 0.8f}, 12);
+        r->material = std::make_shared<Material>(c);
+        r->transform().setPosition(at);
+        return r;
+    };
+    auto small = [&](const char* name, Vec3 at, Color c) {
+        auto* r = h->make(name)->addComponent<MeshRenderer>();
+        r->mesh = meshes::box({0.8f, 0.8f, 0.8f});
+        r->material = std::make_shared<Material>(c);
+        r->transform().setPosition(at);
+        return r;
+    };
+    const Vec3 nearLarge{-1.6f, 0.4f, -2.5f}, farLarge{2.6f, 0.4f, 3.0f};
+    const Vec3 nearSmall{1.5f, 0.4f, -2.5f}, farSmall{-2.8f, 0.4f, 3.0f};
+    large("NearBlue", nearLarge, Color(0.05f, 0.1f, 0.9f));
+    large("FarYellow", farLarge, Color(0.9f, 0.85f, 0.05f));
+    small("NearGreen", nearSmall, Color(0.05f, 0.9f, 0.1f));
+    small("FarMagenta", farSmall, Color(0.9f, 0.05f, 0.9f));
+    h->frames(2);
+    capture();
+    auto face = [](Vec3 c) { return c + Vec3{0, 0.2f, -0.41f}; };  // on the side facing us
+    Rgb blue = atWorld(face(nearLarge)), yellow = atWorld(face(farLarge));
+    Rgb green = atWorld(face(nearSmall)), magenta = atWorld(face(farSmall));
+    Rgb red = at(w / 2, hgt / 2);
+    EXPECT_TRUE(blue.b > 100 && blue.r < 60 && blue.g < 60)
+        << blue.r << "," << blue.g << "," << blue.b;
+    EXPECT_TRUE(yellow.r > 100 && yellow.g > 100 && yellow.b < 60)
+        << yellow.r << "," << yellow.g << "," << yellow.b;
+    EXPECT_TRUE(green.g > 100 && green.r < 60 && green.b < 60)
+        << green.r << "," << green.g << "," << green.b;
+    EXPECT_TRUE(magenta.r > 100 && magenta.b > 100 && magenta.g < 60)
+        << magenta.r << "," << magenta.g << "," << magenta.b;
+    EXPECT_TRUE(red.r > 100 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
+}
+
 TEST_F(Visual, ScheduledAndF12ScreenshotsAreWrittenAsPng) {
     test::TempDir dir("wf-shots");
     render->setScreenshotSchedule(dir.str(), 0.25);

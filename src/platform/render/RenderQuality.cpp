@@ -8,13 +8,13 @@ namespace wf::render {
 QualityLevel qualityLevel(Quality q) {
     switch (q) {
         case Quality::Low:
-            return {512, false, 3, 0.4f, 0.7f, false};
+            return {512, false, 3, 0.4f, 0.7f, TextureFilter::Bilinear};
         case Quality::Medium:
-            return {1024, true, 2, 0.7f, 0.85f, false};
+            return {1024, true, 2, 0.7f, 0.85f, TextureFilter::NearestMip};
         case Quality::High:
             break;
     }
-    return {1024, true, 1, 1.0f, 1.0f, true};
+    return {1024, true, 1, 1.0f, 1.0f, TextureFilter::Trilinear};
 }
 
 const char* qualityName(Quality q) {

@@ -367,6 +367,9 @@ void RenderSystem::Impl::drawScenePasses() {
         pass(Pass::Particles, true, [&] { scene.particlePass(); });
     }
     scene.end();
+    // Software GL fills the scene's pixels on its own threads once it is flushed: they work
+    // while this thread builds and draws the UI instead of after it.
+    glFlush();
     sceneTarget = target;
 }
 

@@ -26,15 +26,21 @@ namespace wf::render {
 
 // Quality levels: what a frame spends on shadows, particles and pixels.
 enum class Quality : int { Low = 0, Medium = 1, High = 2 };
+// How the scene samples smooth textures: each step up reads more texels per pixel.
+enum class TextureFilter : int {
+    Bilinear,    // the full-size image only: no mip level to pick, distant ones shimmer
+    NearestMip,  // bilinear on the nearest mip level
+    Trilinear,   // blended between two mip levels
+};
 struct QualityLevel {
-    int shadowMapSize;        // texels per side
-    bool softShadows;         // filtered 2x2 shadow edges; hard edges otherwise
-    int shadowRefreshFrames;  // while casters or the view move, the shadow map is redrawn every
-                              // this many frames (1: every frame)
-    float particleShare;      // share of the authored particle emission
-    float resolutionScale;    // 3D scene pixels per window pixel along each axis (the UI stays
-                              // at full resolution)
-    bool fineTextures;        // blend between mip levels (else the nearest level, bilinear)
+    int shadowMapSize;            // texels per side
+    bool softShadows;             // filtered 2x2 shadow edges; hard edges otherwise
+    int shadowRefreshFrames;      // while casters or the view move, the shadow map is redrawn every
+                                  // this many frames (1: every frame)
+    float particleShare;          // share of the authored particle emission
+    float resolutionScale;        // 3D scene pixels per window pixel along each axis (the UI stays
+                                  // at full resolution)
+    TextureFilter textureFilter;  // of the scene's smooth textures
 };
 QualityLevel qualityLevel(Quality q);
 const char* qualityName(Quality q);  // "low", "medium", "high"

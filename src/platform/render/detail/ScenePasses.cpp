@@ -89,8 +89,10 @@ void SceneRenderer::applyMaterial(const Material* mat, int key) {
     GLuint tex = m.texture ? static_cast<GLuint>(m.texture->nativeHandle()) : 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex_);
-    // Blending two mip levels doubles the texel reads of every textured pixel.
-    glBindSampler(0, tex && m.texture->smooth() && !quality_.fineTextures ? coarseSampler_ : 0);
+    // Blending two mip levels doubles the texel reads of every textured pixel, and choosing
+    // a level at all costs every pixel too.
+    glBindSampler(
+        0, tex && m.texture->smooth() ? samplers_[static_cast<int>(quality_.textureFilter)] : 0);
     if (m.doubleSided)
         glDisable(GL_CULL_FACE);
     else
@@ -113,25 +115,17 @@ void SceneRenderer::applyMaterial(const Material* mat, int key) {
     }
 }
 
-void SceneRenderer::drawInstancedRun(const std::vector<Item>& list, size_t base, bool batch) {
-    for (size_t i = 0; i < list.size();) {
-        size_t j = i + 1;
-        if (batch)
-            while (j < list.size() && list[j].mesh == list[i].mesh &&
-                   list[j].material == list[i].material && list[j].key == list[i].key)
-                ++j;
-        const Item& it = list[i];
-        if (uploadMesh(*it.mesh)) {
-            applyMaterial(it.material, it.key);
-            glBindVertexArray(it.mesh->gpu().vao);
-            bindInstances(base + i);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->gpu().indexCount),
-                                    GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-            ++stats_->drawCalls;
-            stats_->vertices += static_cast<int>(it.mesh->vertexCount() * (j - i));
-        }
-        i = j;
-    }
+void SceneRenderer::drawInstanced(const std::vector<Item>& list, size_t base, size_t first,
+                                  size_t end) {
+    const Item& it = list[first];
+    if (!uploadMesh(*it.mesh)) return;
+    applyMaterial(it.material, it.key);
+    glBindVertexArray(it.mesh->gpu().vao);
+    bindInstances(base + first);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->gpu().indexCount),
+                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
+    ++stats_->drawCalls;
+    stats_->vertices += static_cast<int>(it.mesh->vertexCount() * (end - first));
 }
 
 // ---- shadow -----------------------------------------------------------------------------------
@@ -240,18 +234,25 @@ void SceneRenderer::opaquePass() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     materialBound_ = false;
-    if (!merged_.empty()) {
-        glBindVertexArray(mergedVao_);
-        identityInstance();
-        for (const Merged& mg : merged_) {
-            applyMaterial(mg.material, mg.key);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mg.indexCount), GL_UNSIGNED_INT,
-                           (void*)(static_cast<size_t>(mg.firstIndex) * sizeof(uint32_t)));
-            ++stats_->drawCalls;
+    bool inMerged = false;  // the merged stream's array (and identity instance) is bound
+    for (const OpaqueDraw& d : opaqueDraws_) {
+        if (!d.merged) {
+            drawInstanced(bigOpaque_, 0, d.first, d.first + d.count);
+            inMerged = false;
+            continue;
         }
-        stats_->vertices += static_cast<int>(mergedVerts_.size() / kVertexFloats);
+        if (!inMerged) {
+            glBindVertexArray(mergedVao_);
+            identityInstance();
+            inMerged = true;
+        }
+        const Merged& mg = merged_[d.first];
+        applyMaterial(mg.material, mg.key);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mg.indexCount), GL_UNSIGNED_INT,
+                       (void*)(static_cast<size_t>(mg.firstIndex) * sizeof(uint32_t)));
+        ++stats_->drawCalls;
     }
-    drawInstancedRun(bigOpaque_, 0, true);
+    stats_->vertices += static_cast<int>(mergedVerts_.size() / kVertexFloats);
 }
 
 // ---- sky --------------------------------------------------------------------------------------
@@ -288,7 +289,9 @@ void SceneRenderer::transparentPass() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     materialBound_ = false;
-    drawInstancedRun(transparent_, bigOpaque_.size(), false);
+    // Back to front, one draw each: blending needs the order.
+    for (size_t i = 0; i < transparent_.size(); ++i)
+        drawInstanced(transparent_, bigOpaque_.size(), i, i + 1);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

@@ -130,11 +130,14 @@ bool SceneRenderer::init(const RenderOptions& options) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenSamplers(1, &coarseSampler_);
-    glSamplerParameteri(coarseSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glSamplerParameteri(coarseSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(coarseSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(coarseSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenSamplers(3, samplers_);
+    const GLint minFilters[3] = {GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+    for (int i = 0; i < 3; ++i) {
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, minFilters[i]);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     if (options_.shadows) ensureShadowMap(quality_.shadowMapSize);
     return true;
 }
@@ -155,8 +158,8 @@ void SceneRenderer::shutdown() {
     glDeleteBuffers(6, bufs);
     mergedVao_ = casterVao_ = mergedVbo_ = mergedIbo_ = casterVbo_ = casterIbo_ = 0;
     mergedVboCap_ = mergedIboCap_ = casterVboCap_ = casterIboCap_ = 0;
-    if (coarseSampler_) glDeleteSamplers(1, &coarseSampler_);
-    coarseSampler_ = 0;
+    if (samplers_[0]) glDeleteSamplers(3, samplers_);
+    samplers_[0] = samplers_[1] = samplers_[2] = 0;
     GLuint texs[] = {whiteTex_, shadowTex_};
     glDeleteTextures(2, texs);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -404,9 +407,24 @@ void SceneRenderer::buildStreams() {
                                static_cast<uint32_t>(mergedIdx_.size()) - first, it.depth});
         }
     }
-    // Near batches first: what they cover is rejected by the depth test before it is shaded.
-    std::sort(merged_.begin(), merged_.end(),
-              [](const Merged& a, const Merged& b) { return a.nearest < b.nearest; });
+    // Near draws first, merged or instanced (the vehicle in front of the camera covers most
+    // of the screen): what they cover is rejected by the depth test before it is shaded.
+    opaqueDraws_.clear();
+    for (size_t i = 0; i < merged_.size(); ++i)
+        opaqueDraws_.push_back({merged_[i].nearest, true, static_cast<uint32_t>(i), 1});
+    for (size_t i = 0; i < bigOpaque_.size();) {
+        size_t j = i + 1;
+        float nearest = bigOpaque_[i].depth;
+        while (j < bigOpaque_.size() && bigOpaque_[j].mesh == bigOpaque_[i].mesh &&
+               bigOpaque_[j].material == bigOpaque_[i].material &&
+               bigOpaque_[j].key == bigOpaque_[i].key)
+            nearest = std::min(nearest, bigOpaque_[j++].depth);
+        opaqueDraws_.push_back(
+            {nearest, false, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)});
+        i = j;
+    }
+    std::sort(opaqueDraws_.begin(), opaqueDraws_.end(),
+              [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.nearest < b.nearest; });
     if (!redrawShadow_) casters_.clear();
     for (const Item& it : casters_) {
         if (small(it))

@@ -70,6 +70,12 @@ private:
         uint32_t firstIndex, indexCount;
         float nearest;  // of its objects' far ends: nearer batches go first, to occlude
     };
+    // One draw of the opaque pass: a merged batch, or a run of instances of one mesh.
+    struct OpaqueDraw {
+        float nearest;
+        bool merged;
+        uint32_t first, count;  // merged_ index (count 1), or a range of bigOpaque_
+    };
     // The shadow map last drawn and what it was drawn from.
     struct ShadowCache {
         bool valid = false;
@@ -115,7 +121,8 @@ private:
     void bindInstances(size_t firstInstance);
     int variantOf(const Material* m, bool shadowed) const;
     void applyMaterial(const Material* m, int key);
-    void drawInstancedRun(const std::vector<Item>& list, size_t base, bool batch);
+    // Instances list[first, end) of one mesh and material; base: the list's first instance.
+    void drawInstanced(const std::vector<Item>& list, size_t base, size_t first, size_t end);
     void setLitFrame();
     void ensureShadowMap(int size);
 
@@ -140,7 +147,7 @@ private:
     int shadowSize_ = 0;
     bool shadowSoft_ = true;
     uint32_t whiteTex_ = 0;
-    uint32_t coarseSampler_ = 0;               // smooth textures on the nearest mip level
+    uint32_t samplers_[3] = {};                // smooth textures, per TextureFilter
     const Material* boundMaterial_ = nullptr;  // whose GL state (texture, blend, culling) is set
     bool materialBound_ = false;
 
@@ -149,6 +156,7 @@ private:
     std::vector<float> mergedVerts_, casterVerts_;
     std::vector<uint32_t> mergedIdx_, casterIdx_;
     std::vector<Merged> merged_;
+    std::vector<OpaqueDraw> opaqueDraws_;
     uint32_t mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
     uint32_t casterVao_ = 0, casterVbo_ = 0, casterIbo_ = 0;
     size_t mergedVboCap_ = 0, mergedIboCap_ = 0, casterVboCap_ = 0, casterIboCap_ = 0;
