@@ -472,6 +472,22 @@ TEST_F(DesktopPlay, EveryButtonStaysOnScreenAndPressableAtEveryWindowSize) {
                 for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
                     own = own || &t->gameObject() == &go;
                 EXPECT_TRUE(own) << "covered by " << (hit ? hit->name() : "nothing");
+                // No other button of the panel overlaps it (one inside another is its part).
+                for (ui::Button* o : findObjectsOfType<ui::Button>()) {
+                    GameObject& og = o->gameObject();
+                    if (&og == &go || !og.activeInHierarchy() || !o->isInteractable()) continue;
+                    bool related = false;
+                    for (Transform* t = og.transform().parent(); t; t = t->parent())
+                        related = related || &t->gameObject() == &go;
+                    for (Transform* t = go.transform().parent(); t; t = t->parent())
+                        related = related || &t->gameObject() == &og;
+                    auto* orect = og.getComponent<ui::RectTransform>();
+                    if (related || !orect) continue;
+                    const ui::Rect q = orect->screenRect();
+                    const bool overlap = q.xMin() < r.xMax() - 1 && r.xMin() < q.xMax() - 1 &&
+                                         q.yMin() < r.yMax() - 1 && r.yMin() < q.yMax() - 1;
+                    EXPECT_FALSE(overlap) << "overlaps " << og.name();
+                }
             }
         }
     }

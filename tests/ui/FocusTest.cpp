@@ -73,6 +73,23 @@ TEST_F(FocusTest, TheArrowsWalkAScreenAsItIsLaidOut) {
     EXPECT_EQ(clicked, "Play");
 }
 
+TEST_F(FocusTest, DownFromAWideRowReachesTheSmallButtonsJustBelowItsEnds) {
+    // A settings page: a wide row, a volume row of "-" and "+" at its ends, another wide row.
+    add("Sound", {0, 200}, {520, 84});
+    add("Minus", {-212, 96}, {96, 70});
+    add("Plus", {212, 96}, {96, 70});
+    add("Quality", {0, -8}, {520, 84});
+    h.frames(1);
+    const std::pair<input::Key, const char*> steps[] = {
+        {input::Key::Return, "Sound"}, {input::Key::Down, "Minus"}, {input::Key::Right, "Plus"},
+        {input::Key::Down, "Quality"}, {input::Key::Up, "Minus"},   {input::Key::Up, "Sound"},
+    };
+    for (const auto& [k, expected] : steps) {
+        key(k);
+        EXPECT_EQ(focusedName(), expected) << "after " << static_cast<int>(k);
+    }
+}
+
 TEST_F(FocusTest, TheFirstKeyShowsTheMainActionAndAmongEqualsTheFirstInReadingOrder) {
     // A quit question: "Yes" a little larger mid-bounce of its pop-in, "No" on its left.
     add("Yes", {230, 0}, {420, 126});

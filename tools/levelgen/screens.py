@@ -605,28 +605,28 @@ class Screens:
 
         def row(name, method, y, colour, caption, ic, active=True):
             return button(box, name, [call(p, method, component="Settingspage")], "top", (0, y),
-                          (520, 90), colour, caption, 40, ic, 54, active=active)
+                          (520, 84), colour, caption, 38, ic, 50, active=active)
 
         def volume(name, caption, y):
             """A volume between its - and + buttons, each a focus stop of its own."""
-            r = node(box, name, "top", (0, y), (520, 90))
+            r = node(box, name, "top", (0, y), (520, 84))
             image(r, PANEL, radius=26)
             text = label(r, "Caption", caption + " 100%", 34, "center", (0, 0), (290, 60), WHITE)
             down = button(r, "Down", [call(p, name + "downclicked", component="Settingspage")],
-                          "left", (8, 0), (96, 76), GREY, "-", 56)
+                          "left", (8, 0), (96, 70), GREY, "-", 54)
             up = button(r, "Up", [call(p, name + "upclicked", component="Settingspage")],
-                        "right", (-8, 0), (96, 76), GREY, "+", 56)
+                        "right", (-8, 0), (96, 70), GREY, "+", 54)
             return r, text, down, up
-        # 112 apart: room between the rows for the focus ring.
+        # 104 apart: room between the rows for the focus ring, and above BACK for the last.
         on = row("SoundOn", "Soundonbuttonclicked", -128, GREEN, "SOUND ON", "speaker_on")
         off = row("SoundOff", "Soundoffbuttonclicked", -128, GREY, "SOUND OFF", "speaker_off",
                   active=False)
-        music, music_text, _, _ = volume("Music", "MUSIC", -240)
-        effects, effects_text, _, _ = volume("Effects", "EFFECTS", -352)
-        full = row("FullScreen", "Fullscreenbuttonclicked", -464, ORANGE, "FULL SCREEN: OFF",
+        music, music_text, _, _ = volume("Music", "MUSIC", -232)
+        effects, effects_text, _, _ = volume("Effects", "EFFECTS", -336)
+        full = row("FullScreen", "Fullscreenbuttonclicked", -440, ORANGE, "FULL SCREEN: OFF",
                    "expand")
-        quality = row("Quality", "Qualitybuttonclicked", -576, PURPLE, "QUALITY: AUTO", "gear")
-        privacy = row("Privacy", "Privacybuttonclicked", -688, BLUE, "PRIVACY POLICY", "shield")
+        quality = row("Quality", "Qualitybuttonclicked", -544, PURPLE, "QUALITY: AUTO", "gear")
+        privacy = row("Privacy", "Privacybuttonclicked", -648, BLUE, "PRIVACY POLICY", "shield")
         back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
                       "bottom", (0, 30), (360, 100), RED, "BACK", 46, "back", 56)
         key_hint(back, "Back", "ESC", "B", "right", (124, 0), 110)

@@ -148,31 +148,45 @@ GameObject* largest(const std::vector<Button*>& all) {
     return best;
 }
 
-// The nearest candidate in the direction, favouring ones in line with the focus. Only buttons
-// clearly past the focus count (a neighbour in the same row is not "below" it because the
-// focus scale lifted the focused one a little), and those within about 60 degrees of the
-// direction come first: Left from a corner button goes along the top to the main action, not
-// to a closer button far below.
+// The gap between [a0, a1] and [b0, b1]; 0 when they overlap.
+float gapBetween(float a0, float a1, float b0, float b1) {
+    return std::max(0.0f, std::max(a0, b0) - std::min(a1, b1));
+}
+
+// The nearest candidate in the direction, measured between the buttons' edges. Those in its beam
+// come first (side by side with the focus across the direction: a row's "-" below a wide button
+// is straight down even with its centre off to the side, and its "+" straight right of it),
+// then those within about 60 degrees of the direction: Left from a corner button goes along the top
+// to the main action, not to a closer button far below. Only buttons clearly past the focus count
+// (a neighbour in the same row is not "below" it because the focus scale lifted the focused one a
+// little).
 GameObject* step(const std::vector<Button*>& all, GameObject& from, Vec2 dir) {
     const Vec2 c = centre(from);
-    const Rect fr = from.getComponent<RectTransform>()->screenRect();
+    const Rect f = from.getComponent<RectTransform>()->screenRect();
     const float minAlong =
-        std::max(1.0f, 0.25f * std::fabs(fr.width * dir.x) + 0.25f * std::fabs(fr.height * dir.y));
+        std::max(1.0f, 0.25f * std::fabs(f.width * dir.x) + 0.25f * std::fabs(f.height * dir.y));
     GameObject* best = nullptr;
     float bestScore = 0;
-    bool bestInCone = false;
+    int bestTier = -1;
     for (Button* b : all) {
         if (&b->gameObject() == &from || !candidate(*b)) continue;
-        Vec2 d = centre(b->gameObject()) - c;
-        float along = d.x * dir.x + d.y * dir.y;
+        const Rect r = b->getComponent<RectTransform>()->screenRect();
+        const Vec2 d = r.center() - c;
+        const float along = d.x * dir.x + d.y * dir.y;
         if (along <= minAlong) continue;
-        float across = std::fabs(d.x * dir.y - d.y * dir.x);
-        const bool inCone = across <= 2.0f * along;
-        float score = along + 2.0f * across;
-        if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        const bool horizontal = dir.x != 0.0f;
+        const float edgeAlong =
+            std::max(0.0f, horizontal ? (dir.x > 0 ? r.xMin() - f.xMax() : f.xMin() - r.xMax())
+                                      : (dir.y > 0 ? r.yMin() - f.yMax() : f.yMin() - r.yMax()));
+        const float gap = horizontal ? gapBetween(f.yMin(), f.yMax(), r.yMin(), r.yMax())
+                                     : gapBetween(f.xMin(), f.xMax(), r.xMin(), r.xMax());
+        const int tier = gap == 0.0f ? 2 : across <= 2.0f * along ? 1 : 0;
+        const float score = edgeAlong + 2.0f * gap + 0.1f * across;
+        if (!best || tier > bestTier || (tier == bestTier && score < bestScore)) {
             best = &b->gameObject();
             bestScore = score;
-            bestInCone = inCone;
+            bestTier = tier;
         }
     }
     return best;
