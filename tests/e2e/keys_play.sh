@@ -6,8 +6,9 @@
 #
 # It runs its own X server, so no other window takes the keys. Every step waits on the line the
 # game logs when it gets there ("screen: ...", "focus: ...", "run over: ..."), never on a fixed
-# sleep, with timeouts far above what a slow machine needs. Exits 77 (skipped) when xdotool or
-# an X server is missing; on a failure it prints the step and the end of the game's log.
+# sleep, with timeouts far above what a slow machine needs: a loaded machine drawing with
+# software GL runs the game many times slower than real time. Exits 77 (skipped) when xdotool
+# or an X server is missing; on a failure it prints the step and the end of the game's log.
 set -u
 game=$1
 
@@ -58,7 +59,7 @@ focus_key() {
     local before
     before=$(count 'focus: ')
     xdotool key --clearmodifiers "$1"
-    wait_count "$before" 'focus: ' 5 || true
+    wait_count "$before" 'focus: ' 10 || true
 }
 
 # Presses $2 until the focus is on $1 (at most 8 presses).
@@ -92,11 +93,11 @@ cat >"$dir/sim.json" <<'JSON'
                 "banner": { "fillRate": 0.0 }, "appOpen": { "enabled": false } } }
 JSON
 
-"$game" --data-dir "$dir/data" --offline --ad-sim "$dir/sim.json" --window 1024x768 \
+"$game" --data-dir "$dir/data" --offline --ad-sim "$dir/sim.json" --window 800x600 \
     --quality low >"$log" 2>&1 &
 gpid=$!
 
-wait_count 0 'screen: MainMenu' 120 || fail "the main menu never opened"
+wait_count 0 'screen: MainMenu' 300 || fail "the main menu never opened"
 wid=$(xdotool search --sync --name '^Wreckfield$' | head -n 1)
 [ -n "$wid" ] || fail "no game window"
 xdotool windowfocus --sync "$wid" || fail "the game window takes no focus"
@@ -107,13 +108,13 @@ for _ in $(seq 1 50); do
 done
 focus_on Play Up || fail "the focus never reached Play (it is on '$(last_focus)')"
 xdotool key Return
-wait_count 0 'screen: GameMenu' 30 || fail "Return on Play started no run"
+wait_count 0 'screen: GameMenu' 120 || fail "Return on Play started no run"
 
 # Gas held down the ramp and through the air, until the run is over.
 xdotool keydown space
-wait_count 0 'run over: ' 240 || { xdotool keyup space; fail "the run never ended"; }
+wait_count 0 'run over: ' 600 || { xdotool keyup space; fail "the run never ended"; }
 xdotool keyup space
-wait_count 0 'screen: FinishMenu' 60 || fail "no result screen"
+wait_count 0 'screen: FinishMenu' 120 || fail "no result screen"
 
 # The result's choices pop in one after another; the arrows reach Retry (or Next) then.
 result=""
@@ -125,8 +126,8 @@ done
 loads=$(count 'scenes: loaded Theme')
 menus=$(count 'screen: MainMenu')
 xdotool key Return
-wait_count "$loads" 'scenes: loaded Theme' 120 || fail "$result loaded no theme"
-wait_count "$menus" 'screen: MainMenu' 120 || fail "no main menu after $result"
+wait_count "$loads" 'scenes: loaded Theme' 300 || fail "$result loaded no theme"
+wait_count "$menus" 'screen: MainMenu' 300 || fail "no main menu after $result"
 
 # On the new main menu: down to the garage.
 for _ in $(seq 1 50); do
@@ -135,5 +136,5 @@ for _ in $(seq 1 50); do
 done
 [ "$(last_focus)" = Garage ] || fail "the focus never reached Garage (it is on '$(last_focus)')"
 xdotool key Return
-wait_count 0 'screen: Garage' 30 || fail "Return on Garage opened no garage"
+wait_count 0 'screen: Garage' 120 || fail "Return on Garage opened no garage"
 echo "played with keys alone: $(grep -oE 'run over: .*' "$log" | head -n 1), then $result and the garage"
