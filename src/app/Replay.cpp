@@ -49,6 +49,10 @@ constexpr int kFormat = 2;
 // A recording's frames are read line by line; a store copy is read whole.
 constexpr files::Kind kStoreCopy{"store copy", size_t{64} << 20};
 constexpr const char* kSaveButton = "SaveReplay";
+// Beside the store, the data folder's files the rules read at start: the store's write-ahead log
+// (a session after a crash finds its last writes there) and the stored consent answer. A
+// recording keeps each as FILE.<name>; only these names are ever written from one.
+constexpr const char* kStartFiles[] = {"prefs.sqlite3-wal", "consent.json"};
 
 uint64_t fnv(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : bytes) {
@@ -159,13 +163,16 @@ Packed decode(const data::Json& j) {
     const std::string flags = j.find("p") && j.find("p")->isString() ? j.find("p")->text() : "";
     for (int bit = 0; bit < 4; ++bit)
         if (flags.find("HPRL"[bit]) != std::string::npos) p.pointer |= 1 << bit;
-    p.x = static_cast<float>(parseExact(j.find("x")));
-    p.y = static_cast<float>(parseExact(j.find("y")));
+    // A damaged file may say anything: positions stay finite, axes within -1..1.
+    auto finite = [](double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; };
+    p.x = finite(parseExact(j.find("x")));
+    p.y = finite(parseExact(j.find("y")));
     readKeyList(j.find("k"), p.keys);
     readKeyList(j.find("kp"), p.pressed);
     readKeyList(j.find("kr"), p.released);
     if (const data::Json* a = j.find("a"); a && a->isArray() && a->items().size() == 4)
-        for (int i = 0; i < 4; ++i) p.axis[i] = static_cast<float>(parseExact(&a->items()[i]));
+        for (int i = 0; i < 4; ++i)
+            p.axis[i] = std::clamp(finite(parseExact(&a->items()[i])), -1.0f, 1.0f);
     return p;
 }
 
@@ -370,12 +377,14 @@ bool g_replaying = false;
 
 class SessionLog final : public SessionTap {
 public:
+    using StartFiles = std::vector<std::pair<std::string, std::string>>;  // name, bytes
     SessionLog(const Options& o, std::string dataDir, data::Json header,
-               std::optional<std::string> store)
+               std::optional<std::string> store, StartFiles startFiles)
         : recordFile_(o.recordFile),
           dataDir_(std::move(dataDir)),
           header_(std::move(header)),
           store_(std::move(store)),
+          startFiles_(std::move(startFiles)),
           realtime_(!o.headless),
           save_([this] { saveNow(); }) {
         g_log = this;
@@ -441,6 +450,14 @@ public:
             copy << *store_;
             if (!copy.flush()) {
                 error = "cannot write the store copy " + file + ".store";
+                return false;
+            }
+        }
+        for (const auto& [name, bytes] : startFiles_) {
+            std::ofstream copy(file + "." + name, std::ios::binary);
+            copy << bytes;
+            if (!copy.flush()) {
+                error = "cannot write the copy " + file + "." + name;
                 return false;
             }
         }
@@ -558,6 +575,7 @@ private:
     std::string dataDir_;
     data::Json header_;
     std::optional<std::string> store_;
+    StartFiles startFiles_;
     bool realtime_;
     Blocks<InputRow> inputs_;
     Blocks<TimeRow> times_;
@@ -929,6 +947,7 @@ struct Header {
     bool hasAdSim = false;
     std::string adSim;
     std::string storeDigest;  // empty: the session began without a store
+    std::vector<std::pair<std::string, std::string>> startFiles;  // name, digest
     std::optional<int64_t> clock;
     std::string zone;
     int zoneOffset = 0;
@@ -968,6 +987,10 @@ std::optional<Header> readHeader(std::istream& in, const std::string& file, std:
         h.adSim = a->text();
     }
     h.storeDigest = text("store");
+    if (const data::Json* f = j->find("startFiles"))
+        for (const char* name : kStartFiles)
+            if (const data::Json* d = f->find(name); d && d->isString())
+                h.startFiles.emplace_back(name, d->text());
     if (auto c = retention::tickstamp::parse(text("clock"))) h.clock = *c;
     h.zone = text("tz");
     h.zoneOffset = static_cast<int>(std::clamp(number("tzOffset", 0), -86400.0, 86400.0));
@@ -1072,6 +1095,19 @@ bool prepareReplay(Options& o, std::string& error) {
         }
         std::ofstream(storeFile(dir), std::ios::binary) << copy.bytes;
     }
+    for (const auto& [name, digest] : h->startFiles) {
+        const std::string sidecar = o.replayFile + "." + name;
+        auto copy = files::read(sidecar, kStoreCopy);
+        if (!copy) {
+            error = "the recording's copy of " + name + ": " + copy.error;
+            return false;
+        }
+        if (hex16(fnv(copy.bytes)) != digest) {
+            error = sidecar + " is not the " + name + " the recording began with";
+            return false;
+        }
+        std::ofstream(dir + "/" + name, std::ios::binary) << copy.bytes;
+    }
     if (h->hasAdSim) {
         o.adSimFile = dir + "/adsim.json";
         std::ofstream(o.adSimFile) << h->adSim;
@@ -1138,6 +1174,19 @@ std::unique_ptr<SessionTap> SessionTap::make(const Options& o, const std::string
                   "); this session cannot be saved as a replay");
     }
     if (store && store->empty()) h.set("store", std::string());
+    SessionLog::StartFiles startFiles;
+    data::Json digests = data::Json::object();
+    for (const char* name : kStartFiles) {
+        auto file = files::read(dataDir + "/" + name, kStoreCopy);
+        if (file && !file.bytes.empty()) {
+            digests.set(name, hex16(fnv(file.bytes)));
+            startFiles.emplace_back(name, std::move(file.bytes));
+        } else if (!file && file.status != files::ReadResult::Status::Missing) {
+            log::info(std::string("replay: ") + name + " cannot be copied (" + file.error +
+                      "); a replay of this session may differ");
+        }
+    }
+    h.set("startFiles", std::move(digests));
     if (!o.recordFile.empty()) {
         std::ofstream probe(o.recordFile);
         if (!probe) {
@@ -1145,7 +1194,8 @@ std::unique_ptr<SessionTap> SessionTap::make(const Options& o, const std::string
             return nullptr;
         }
     }
-    return std::make_unique<SessionLog>(o, dataDir, std::move(h), std::move(store));
+    return std::make_unique<SessionLog>(o, dataDir, std::move(h), std::move(store),
+                                        std::move(startFiles));
 }
 
 std::string saveLastRun(std::string& error) {

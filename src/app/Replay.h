@@ -1,7 +1,8 @@
 // Recording and replaying play sessions.
 //
 // Every session keeps a log of what decides it, in memory, from its first frame: the build, the
-// seed and persona, the starting store (a copy and its digest), the ad simulation settings, the
+// seed and persona, the starting store (a copy and its digest, with the store's write-ahead log
+// and the stored consent answer when there are any), the ad simulation settings, the
 // wall clock and time zone, whether it ran headless and at what screen size, every frame's
 // time, every latched frame of input that changed and every press the autoplay aimed at a UI
 // object. --record writes the log at the end; the result screen's SAVE REPLAY button (or R, or

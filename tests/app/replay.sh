@@ -74,11 +74,44 @@ replay)
     timeout 250 "$game" --headless --replay "$tmp/u.rec" >"$tmp/u.replay" 2>&1 \
         && fail "a diverging replay exits with 0"
     grep -q "^replay: DIFFERS from the recording" "$tmp/u.replay" || fail "no line tells it differs"
+    # A damaged recording (values no frame can hold, a torn line) is told apart, never a crash.
+    python3 - "$tmp/s.rec" "$tmp/d.rec" <<'PY'
+import json, sys
+lines = open(sys.argv[1]).read().splitlines()
+out = [lines[0]]
+for n, line in enumerate(lines[1:-1]):
+    row = json.loads(line)
+    if "in" in row and n % 3 == 0:
+        row["in"].update(x="nan", y="-inf", a=["inf", "nan", "1e30", "-1e30"], k=[-4, 9999])
+    if "dt" in row:
+        row["dt"] = "-1"
+    out.append(json.dumps(row))
+out.append(lines[-1][: len(lines[-1]) // 2])
+open(sys.argv[2], "w").write("\n".join(out) + "\n")
+PY
+    cp "$tmp/s.rec.store" "$tmp/d.rec.store" 2>/dev/null
+    timeout 250 "$game" --headless --replay "$tmp/d.rec" >"$tmp/d.replay" 2>&1
+    rc=$?
+    [ $rc -eq 1 ] || fail "a damaged recording: exit code $rc: $(tail -3 "$tmp/d.replay")"
     # A store copy that is not the one recorded is refused before the first frame.
     printf 'x' >>"$tmp/t.rec.store"
     timeout 60 "$game" --headless --replay "$tmp/t.rec" >"$tmp/v.replay" 2>&1 \
         && fail "a replay from a changed store exits with 0"
     grep -q "is not the store the recording began with" "$tmp/v.replay" || fail "no store line"
+    # A session after a crash finds the last writes in the store's log beside it, and so does
+    # its replay.
+    "$game" --headless --offline --data-dir "$tmp/killed" --autoplay 50 >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do
+        [ "$(stat -c %s "$tmp/killed/prefs.sqlite3-wal" 2>/dev/null || echo 0)" -gt 100000 ] && break
+        sleep 0.1
+    done
+    kill -9 $pid
+    wait $pid 2>/dev/null
+    [ -s "$tmp/killed/prefs.sqlite3-wal" ] || fail "the killed session left no log beside its store"
+    play after --autoplay 2 --seed 3 --data-dir "$tmp/killed" --record "$tmp/k.rec"
+    timeout 250 "$game" --headless --replay "$tmp/k.rec" >"$tmp/k.replay" 2>&1 \
+        || fail "after a crash: $(grep '^replay' "$tmp/k.replay")"
     # A session without the autoplay ends where its recording does.
     timeout 60 "$game" --headless --offline --data-dir "$tmp/idle" --quit-after 3 \
         --record "$tmp/i.rec" >/dev/null 2>&1 || fail "idle record: exit code $?"
