@@ -144,7 +144,7 @@ PY
     grep -q "local time in Europe/Berlin (UTC+01:00)" "$tmp/z.replay" || fail "no zone line"
     # Told it ran in UTC, the same recording plays another session.
     sed '1s/"tz":"[^"]*"/"tz":"UTC"/; 1s/"tzOffset":[-0-9]*/"tzOffset":0/' "$tmp/z.rec" >"$tmp/u.rec"
-    cp "$tmp/z.rec.store" "$tmp/u.rec.store"
+    for f in "$tmp"/z.rec.*; do cp "$f" "$tmp/u.rec.${f#"$tmp"/z.rec.}"; done
     TZ=Europe/Berlin timeout 250 "$game" --headless --replay "$tmp/u.rec" >"$tmp/u.replay" 2>&1 \
         && fail "a replay in another zone exits with 0"
     grep -q "^replay: DIFFERS from the recording" "$tmp/u.replay" || fail "no line tells it differs"
@@ -156,8 +156,10 @@ watch)
     [ -n "${DISPLAY:-}" ] || { echo "skipped: no display"; exit 0; }
     timeout 60 "$game" --headless --offline --data-dir "$tmp/idle" --quit-after 3 \
         --record "$tmp/i.rec" >/dev/null 2>&1 || fail "record: exit code $?"
+    # The GL driver leaves the process before the leak check and takes the names of its own
+    # allocations with it, so a sanitizer build checks a window session for leaks elsewhere.
     for speed in 0.25 0.5; do
-        timeout 120 "$game" --replay "$tmp/i.rec" --replay-speed $speed --quality low \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 120 "$game" --replay "$tmp/i.rec" --replay-speed $speed --quality low \
             >"$tmp/w$speed.out" 2>&1 || fail "$speed x: $(grep '^replay' "$tmp/w$speed.out")"
         grep -q "^replay: matches the recording" "$tmp/w$speed.out" || fail "$speed x: no match"
         grep "^replay: watched" "$tmp/w$speed.out" | python3 -c "
