@@ -32,6 +32,9 @@ public:
 
     // The thank-you line for `type`; null keeps the previous text (welcome gift, unknown).
     static const char* DescFor(RewardDescType type);
+
+protected:
+    void Dismiss() override { ClaimBtnClick(); }
 };
 
 }  // namespace wf

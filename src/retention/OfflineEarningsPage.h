@@ -33,6 +33,9 @@ public:
 
     // Coins for `hours` away at `perHour`: whole hours, capped at five.
     static int EarningsFor(double hours, int perHour);
+
+protected:
+    void Dismiss() override { ClaimBtnClick(); }
 };
 
 }  // namespace wf

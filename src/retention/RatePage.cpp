@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/AdPrefKeys.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Host.h"
 #include "platform/ui/Button.h"
@@ -66,6 +67,17 @@ void RatePage::RateClick() {
 void RatePage::ThankYouClick() {
     Rated();
     Close();
+}
+
+void RatePage::onEnable() {
+    input::onBack(this, [this] {
+        Close();
+        return true;
+    });
+}
+
+void RatePage::onDisable() {
+    input::removeBackHandler(this);
 }
 
 void RatePage::Close() {

@@ -26,6 +26,9 @@ public:
     void visitFields(wf::FieldVisitor& v) override;
     void awake() override;
     void onDestroy() override;
+    // The back key closes the open popup before any screen below hears it.
+    void onEnable() override;
+    void onDisable() override;
 
     void Open();
     // Stars 1..n fill (stars already filled stay); 4 and up offer the store page.

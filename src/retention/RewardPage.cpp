@@ -4,6 +4,7 @@
 #include "ads/CoinPort.h"
 #include "platform/core/Log.h"
 #include "platform/core/Port.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "retention/PopupEvents.h"
 
@@ -67,6 +68,17 @@ void RewardPage::AskVideo(std::function<void(bool rewarded)> onResult) {
         if (!page || page->offer_ != offer || page->claimed_) return;
         onResult(rewarded);
     });
+}
+
+void RewardPage::onEnable() {
+    input::onBack(this, [this] {
+        Dismiss();
+        return true;
+    });
+}
+
+void RewardPage::onDisable() {
+    input::removeBackHandler(this);
 }
 
 void RewardPage::Close() {

@@ -25,11 +25,19 @@ public:
     // Hides the page and forgets a pending close.
     virtual void Close();
 
+    // While the page is open the back key (Escape, the pad's B) answers it as its dismissing
+    // button does, so it never reaches the screen below.
+    void onEnable() override;
+    void onDisable() override;
+
     // The extra amount the ad manager adds to every reward (0 without an ad manager).
     static int RewardExtra();
     static void Toast(const std::string& text);
 
 protected:
+    // What the back key does on this page: close it (pages with a claim but no close button
+    // claim, so the player keeps the coins).
+    virtual void Dismiss() { Close(); }
     // A new offer: claims and video answers of the previous one no longer count.
     void BeginOffer(const char* popupName);
     // Credits extra + coins once per offer; shows `effect`, closes after `closeDelay` s (at once

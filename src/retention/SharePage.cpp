@@ -2,6 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/services/Host.h"
 #include "platform/tween/Tween.h"
@@ -53,6 +54,17 @@ void SharePage::ShareClick() {
     else
         NativeShareHandler::NativeShareLink();
     Close();
+}
+
+void SharePage::onEnable() {
+    input::onBack(this, [this] {
+        Close();
+        return true;
+    });
+}
+
+void SharePage::onDisable() {
+    input::removeBackHandler(this);
 }
 
 void SharePage::Close() {

@@ -22,6 +22,9 @@ public:
     void visitFields(wf::FieldVisitor& v) override;
     void awake() override;
     void onDestroy() override;
+    // The back key closes the open popup before any screen below hears it.
+    void onEnable() override;
+    void onDisable() override;
     void Open();
     void ShareClick();
     void Close();

@@ -2,6 +2,7 @@
 
 #include "ads/XMLReader.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/services/Host.h"
 #include "retention/PopupEvents.h"
 #include "retention/PopupMotion.h"
@@ -29,6 +30,17 @@ void UpdatePopHandler::Open() {
     log::info("UpdatePopHandler: open");
     retention::PopupEvents::Opened.raise("UpdatePopHandler");
     retention::motion::slideIn(PopUp.get(), {0, 1000, 0});
+}
+
+void UpdatePopHandler::onEnable() {
+    input::onBack(this, [this] {
+        Close();
+        return true;
+    });
+}
+
+void UpdatePopHandler::onDisable() {
+    input::removeBackHandler(this);
 }
 
 void UpdatePopHandler::Close() {

@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/AdPrefKeys.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
@@ -123,6 +124,17 @@ void WatchToUnlockPopUp::WatchToUnlockBtnClick() {
         p->IsShowUnlockedPop = true;
         p->Open();
     });
+}
+
+void WatchToUnlockPopUp::onEnable() {
+    input::onBack(this, [this] {
+        Close();
+        return true;
+    });
+}
+
+void WatchToUnlockPopUp::onDisable() {
+    input::removeBackHandler(this);
 }
 
 void WatchToUnlockPopUp::Close() {

@@ -1,5 +1,6 @@
 // The daily gift and offline earnings over the real ad manager: its menu rule asks the date
 // controller, opens at most one page, and the pages pay through the purse once per opening.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "ads/AdPrefKeys.h"
 #include "ads/CoinPort.h"
 #include "platform/core/Port.h"
+#include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
@@ -348,4 +350,35 @@ TEST_F(Popups, WatchToUnlockOffersTheNextLockedItemAndGrantsItOnce) {
     unlock->UnlockUpgradeIndexs.clear();
     unlock->Open();
     EXPECT_FALSE(unlock->gameObject().activeSelf());
+}
+
+// Escape (or the pad's B) over a popup answers the popup, never the screen below it: pages with
+// a dismissing button close, pages that only offer claims pay the plain claim.
+TEST_F(Popups, TheBackKeyAnswersTheOpenPopupAsItsDismissingButton) {
+    start();
+    prefs::setInt(RetentionKeys::CurrentUpgradeIndex, -1);
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        GameObject* page;
+        int paid;
+    } cases[] = {
+        {"daily gift closes", [&] { gift->Open(); }, &gift->gameObject(), 0},
+        {"offline earnings claim", [&] { offline->Open(2); }, &offline->gameObject(), 400},
+        {"coins added claim", [&] { added->Open(250, AdManager::RewardDescType::Gift); },
+         &added->gameObject(), 250},
+        {"gift box declines", [&] { box->Open(); }, &box->gameObject(), 0},
+        {"watch to unlock declines", [&] { unlock->Open(); }, &unlock->gameObject(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        purse = {};
+        c.open();
+        ASSERT_TRUE(c.page->activeSelf());
+        EXPECT_TRUE(input::dispatchBack());
+        h.seconds(1.6);  // a claim closes once its coins have flown
+        EXPECT_FALSE(c.page->activeSelf());
+        EXPECT_EQ(purse.paid, c.paid);
+        EXPECT_FALSE(input::dispatchBack()) << "a closed popup keeps no hold on the back key";
+    }
 }
