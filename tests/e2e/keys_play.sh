@@ -129,10 +129,15 @@ xdotool key Return
 wait_count "$loads" 'scenes: loaded Theme' 300 || fail "$result loaded no theme"
 wait_count "$menus" 'screen: MainMenu' 300 || fail "no main menu after $result"
 
-# On the new main menu: down to the garage.
+# On the new main menu, to the garage. A key pressed while the buttons still fly in may land on
+# one that arrived first (SUBSCRIBE or THEMES): left into the menu's column, then along it.
 for _ in $(seq 1 50); do
-    focus_key Down
-    [ "$(last_focus)" = Garage ] && break
+    case "$(last_focus)" in
+    Garage) break ;;
+    Play) focus_key Down ;;
+    Themes) focus_key Up ;;
+    *) focus_key Left ;;
+    esac
 done
 [ "$(last_focus)" = Garage ] || fail "the focus never reached Garage (it is on '$(last_focus)')"
 xdotool key Return
