@@ -22,6 +22,13 @@ using namespace wf;
 
 namespace {
 
+// A tone too quiet to duck anything (the duck releases on the device's clock, not the test's).
+std::shared_ptr<AudioClip> quietTone(const char* name) {
+    std::vector<int16_t> s(4 * 44100);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = (i / 50) % 2 ? 2000 : -2000;
+    return AudioClip::fromSamples(name, 1, 44100, std::move(s));
+}
+
 // A sound device (the null output on a machine without sound) with a listener, so sources get
 // voices and the gains they play at can be read.
 struct Mix : ::testing::Test {
@@ -36,10 +43,10 @@ struct Mix : ::testing::Test {
         h.engine().removeSystem(&audio);
         prefs::deleteAll();
     }
-    AudioSource* playing(const char* name, AudioBus bus, float volume, bool loop = true) {
+    AudioSource* playing(const char* name, AudioBus bus, float volume, bool loop = false) {
         auto* s = h.make(name)->addComponent<AudioSource>();
         s->playOnAwake = false;
-        s->clip = test::toneClip(4.0f, name);
+        s->clip = quietTone(name);
         s->bus = bus;
         s->loop = loop;
         s->volume = volume;
@@ -55,9 +62,9 @@ struct Mix : ::testing::Test {
                                    std::pair{&SoundManager::ButtonSource, "Click"}}) {
             auto* s = h.make(name, o)->addComponent<AudioSource>();
             s->playOnAwake = false;
-            s->loop = true;
+            s->loop = field == &SoundManager::BgSource;
             s->volume = 0.5f;
-            s->clip = test::toneClip(4.0f, name);
+            s->clip = quietTone(name);
             m->*field = s;
         }
         return m;
@@ -70,22 +77,25 @@ TEST_F(Mix, AVoicePlaysAtItsVolumeTimesItsBusAndTheListenerAndMuteSilencesEveryt
     if (audio.voiceCount() == 0) GTEST_SKIP() << "no voices on this machine";
     struct Case {
         AudioBus bus;
+        bool loop;
         float music, effects, listener;
         bool ignoresListener, muted;
         float expected;  // of a source at volume 0.8
     };
     const Case cases[] = {
-        {AudioBus::Effects, 0.5f, 1.0f, 1.0f, false, false, 0.8f},
-        {AudioBus::Music, 0.5f, 1.0f, 1.0f, false, false, 0.4f},
-        {AudioBus::Music, 0.5f, 1.0f, 0.5f, false, false, 0.2f},
+        {AudioBus::Effects, false, 0.5f, 1.0f, 1.0f, false, false, 0.8f},
+        {AudioBus::Music, true, 0.5f, 1.0f, 1.0f, false, false, 0.4f},
+        {AudioBus::Music, false, 0.5f, 1.0f, 0.5f, false, false, 0.2f},
+        // A looping effect is a bed under the one-shots.
+        {AudioBus::Effects, true, 1.0f, 0.5f, 1.0f, false, false, 0.8f * 0.5f * 0.63f},
         // The result screen's counting ignores the listener volume, not its bus...
-        {AudioBus::Effects, 1.0f, 0.25f, 0.0f, true, false, 0.2f},
+        {AudioBus::Effects, false, 1.0f, 0.25f, 0.0f, true, false, 0.2f},
         // ...nor the mute.
-        {AudioBus::Effects, 1.0f, 1.0f, 1.0f, true, true, 0.0f},
-        {AudioBus::Music, 1.0f, 1.0f, 1.0f, false, true, 0.0f},
+        {AudioBus::Effects, false, 1.0f, 1.0f, 1.0f, true, true, 0.0f},
+        {AudioBus::Music, true, 1.0f, 1.0f, 1.0f, false, true, 0.0f},
     };
     for (const Case& c : cases) {
-        AudioSource* s = playing("Tone", c.bus, 0.8f);
+        AudioSource* s = playing("Tone", c.bus, 0.8f, c.loop);
         s->ignoreListenerVolume = c.ignoresListener;
         AudioMixer::setBusVolume(AudioBus::Music, c.music);
         AudioMixer::setBusVolume(AudioBus::Effects, c.effects);

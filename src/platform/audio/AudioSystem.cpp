@@ -35,6 +35,9 @@ constexpr double kDopplerMargin = 1.25;
 // A one-shot heard more than this many times at once (a crash for every contact of a pile-up)
 // reads as one smeared sound while every copy takes room in the mix: the newest copies play.
 constexpr int kMaxCopiesOfAClip = 2;
+// The looping effects (engine, wind, skid) are a bed under the one-shots, 4 dB down, so that a
+// crash stands out of the drive and not only over it.
+constexpr float kBedLevel = 0.63f;
 
 // Before OpenAL starts in this process: with no sound output on the machine at all, ask for the
 // null backend, so a build server does not fail to open ALSA and print its complaints. A user's
@@ -417,7 +420,7 @@ void AudioSystem::Impl::sync(AudioSource& s, Vec3 lp, Quat linv, Vec3 lvel, floa
             v.startPending = true;
             v.startFrame = frame;
         }
-        v.gain = gain;
+        v.gain = gain * (v.looping && s.bus == AudioBus::Effects ? kBedLevel : 1.0f);
         v.attenuation = att;
         v.pitch = alPitch;
         v.bus = s.bus;

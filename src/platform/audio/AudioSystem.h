@@ -14,7 +14,8 @@
 // as one is free, at its current position.
 //
 // Each frame ends with the mix stage (AudioMixer.h, MixDynamics.h): the gain of every voice from
-// its source, its bus and the mute, the duck of the music and the beds under loud effects, the
+// its source, its bus and the mute (looping effects, the beds, 4 dB under the one-shots), the
+// duck of the music and the beds under loud effects, the
 // limiter over the whole mix, and the voices bound this frame started, all handed to the
 // device in one update.
 #pragma once
