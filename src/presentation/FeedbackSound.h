@@ -1,6 +1,6 @@
 // The short sounds of the game's feedback moments (the camera's whoosh into a run, coins
-// arriving, a count-up tick, a purchase), looked up by name among the game's sounds. A name
-// with no sound yet plays nothing: feedback never waits for its sound.
+// arriving, a count-up tick, a purchase, the loading screen), looked up by name among the game's
+// sounds. A name with no sound yet plays nothing: feedback never waits for its sound.
 #pragma once
 
 #include <memory>
@@ -18,6 +18,7 @@ inline constexpr std::string_view kWhoosh = "whoosh";
 inline constexpr std::string_view kCoinFly = "coin_fly";
 inline constexpr std::string_view kCountTick = "count_tick";
 inline constexpr std::string_view kPurchase = "purchase";
+inline constexpr std::string_view kLoading = "loading";
 
 // The sound of that name, or null when there is none.
 std::shared_ptr<AudioClip> clip(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "presentation/FeedbackSound.h"
 
 namespace wf {
 
@@ -32,6 +33,8 @@ void LoadingPage::Gotolevel() {
     Onlyonce = true;
     if (_ProgressBarSlider) _ProgressBarSlider->fillAmount = 0.0f;
     log::info("LoadingPage: loading " + Levelname);
+    // A low hum under the bar; it goes with the old scene when the new one is in.
+    feedback::play(&gameObject(), feedback::clip(feedback::kLoading), 0.6f);
     startRoutine(loadLevel());
 }
 
