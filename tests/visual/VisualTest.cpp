@@ -268,6 +268,23 @@ TEST_F(Visual, LargeAndSmallMeshesInterleavedByDistanceAllShowTheirColours) {
     EXPECT_TRUE(red.r > 100 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
 }
 
+TEST_F(Visual, ASpeckFarAwayIsLeftOutAndTheSameObjectNearbyIsDrawn) {
+    auto* pebble = h->make("Pebble")->addComponent<MeshRenderer>();
+    pebble->mesh = meshes::box({0.05f, 0.05f, 0.05f});
+    pebble->material = std::make_shared<Material>(Color(0.9f, 0.9f, 0.1f));
+    h->frames(1);
+    const int without = render->lastFrameStats().objectsDrawn - 1;  // the pebble near the box
+    pebble->transform().setPosition({0, 0.5f, 60});                 // well under a pixel across
+    h->frames(1);
+    EXPECT_EQ(render->lastFrameStats().objectsDrawn, without);
+    pebble->transform().setPosition({0.4f, 1.8f, -3.5f});  // close to the camera: a few pixels
+    h->frames(2);
+    capture();
+    EXPECT_EQ(render->lastFrameStats().objectsDrawn, without + 1);
+    Rgb c = atWorld({0.4f, 1.8f, -3.5f});
+    EXPECT_TRUE(c.r > 120 && c.g > 120 && c.b < 80) << c.r << "," << c.g << "," << c.b;
+}
+
 TEST_F(Visual, ScheduledAndF12ScreenshotsAreWrittenAsPng) {
     test::TempDir dir("wf-shots");
     render->setScreenshotSchedule(dir.str(), 0.25);

@@ -49,6 +49,7 @@ bool LitPrograms::build(int key) {
     v.cameraPos = loc("uCameraPos");
     v.cameraForward = loc("uCameraForward");
     v.lightCount = loc("uLightCount");
+    v.dirCount = loc("uDirCount");
     v.shadowLight = loc("uShadowLight");
     v.lightDir = loc("uLightDir");
     v.lightColor = loc("uLightColor");
@@ -88,6 +89,7 @@ void LitPrograms::use(int key) {
     glUniform3f(v->cameraPos, f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
     glUniform3f(v->cameraForward, f.cameraForward.x, f.cameraForward.y, f.cameraForward.z);
     glUniform1i(v->lightCount, f.lightCount);
+    glUniform1i(v->dirCount, f.dirCount);
     glUniform1i(v->shadowLight, f.shadowLight);
     glUniform4fv(v->lightDir, 4, f.lightDir);
     glUniform4fv(v->lightColor, 4, f.lightColor);

@@ -24,6 +24,7 @@ struct LitFrame {
     Vec3 cameraPos, cameraForward;
     Color ambient;
     int lightCount = 0;
+    int dirCount = 0;  // lights [0, dirCount) are directional, the rest point lights
     int shadowLight = -1;
     float lightDir[16] = {}, lightColor[16] = {}, lightPos[16] = {};
     float fog[3] = {};  // start, 1 / (end - start), 1 when enabled
@@ -54,8 +55,8 @@ private:
         const Material* material = nullptr;  // material whose uniforms it holds
         int viewProj = -1, shadowMatrix = -1, tiling = -1, color = -1, emission = -1, specular = -1,
             rim = -1, ambient = -1, cameraPos = -1, cameraForward = -1, lightCount = -1,
-            shadowLight = -1, lightDir = -1, lightColor = -1, lightPos = -1, fog = -1,
-            fogColor = -1;
+            dirCount = -1, shadowLight = -1, lightDir = -1, lightColor = -1, lightPos = -1,
+            fog = -1, fogColor = -1;
     };
     bool build(int key);
 

@@ -22,6 +22,9 @@ constexpr size_t kMergeMaxVertices = 512;
 // Objects whose bounding sphere is less than this many pixels in radius use their mesh's
 // coarse version (Mesh::lod) when it has one.
 constexpr float kLodPixels = 28.0f;
+// Objects smaller than this on screen (bounding sphere radius in pixels) are not drawn: a speck
+// in the fog costs the vertices of a whole crate. Half the far field of a level is such specks.
+constexpr float kMinPixels = 1.5f;
 
 // Attributes 0..3 of the interleaved vertex layout, from the bound array buffer.
 inline void setVertexLayout() {

@@ -212,6 +212,9 @@ void SceneRenderer::setLitFrame() {
         pos[2] = p.z;
     }
     f.lightCount = v.lightCount;
+    f.dirCount = 0;
+    while (f.dirCount < v.lightCount && v.lights[f.dirCount]->type == LightType::Directional)
+        ++f.dirCount;
     f.shadowLight = v.shadowLight;
     f.fog[0] = fog.start;
     f.fog[1] = 1.0f / std::max(fog.end - fog.start, 0.001f);

@@ -322,7 +322,8 @@ void SceneRenderer::gatherItems() {
             }
         }
         bool beyondFog = d2 > fogEnd2 && (dist - radius) * (dist - radius) > fogEnd2;
-        if (beyondFog || !sphereVisible(v.planes, b.center, radius)) {
+        bool speck = radius * pixelsAt1m < kMinPixels * dist;
+        if (beyondFog || speck || !sphereVisible(v.planes, b.center, radius)) {
             ++stats_->objectsCulled;
             continue;
         }

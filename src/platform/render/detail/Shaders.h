@@ -34,6 +34,7 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
 uniform int uLightCount;
+uniform int uDirCount;       // the first ones are directional, the rest point lights
 uniform int uShadowLight;    // index of the shadowed light, -1 none
 uniform vec4 uLightDir[4];   // xyz direction of travel, w = 1 for point lights
 uniform vec4 uLightColor[4]; // rgb colour x intensity, w = range
@@ -56,28 +57,30 @@ out vec3 vBackSun;
 #endif
 
 // Light on a surface of normal n: `open` gets sky, rim and the unshadowed lights, `sun` the
-// shadowed light's diffuse, `spec` the highlights.
+// shadowed light's diffuse, `spec` the highlights. Directional and point lights loop apart:
+// software GL runs both sides of a branch for every vertex, and a level has no point lights.
 void shade(vec3 n, vec3 w, vec3 v, out vec3 open, out vec3 sun, out vec3 spec) {
     // Sky from above, a darker bounce from below; a rim of sky light on the silhouette.
-    open = uAmbient * (mix(0.55, 1.0, 0.5 + 0.5 * n.y) +
-                       pow(1.0 - max(dot(n, v), 0.0), 3.0) * uRim * 0.6);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    open = uAmbient * (mix(0.55, 1.0, 0.5 + 0.5 * n.y) + edge * edge * edge * uRim * 0.6);
     sun = vec3(0.0);
     spec = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 l;
-        float att = 1.0;
-        if (uLightDir[i].w > 0.5) {
-            vec3 d = uLightPos[i].xyz - w;
-            float dist = length(d);
-            l = d / max(dist, 0.0001);
-            float f = clamp(1.0 - dist / max(uLightColor[i].w, 0.001), 0.0, 1.0);
-            att = f * f;
-        } else {
-            l = -uLightDir[i].xyz;
-        }
+    for (int i = 0; i < uDirCount; ++i) {
+        vec3 l = -uLightDir[i].xyz;
         float ndl = max(dot(n, l), 0.0);
-        vec3 c = uLightColor[i].rgb * ndl * att;
+        vec3 c = uLightColor[i].rgb * ndl;
         if (i == uShadowLight) sun += c; else open += c;
+        spec += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * uSpecular *
+                step(0.0001, ndl);
+    }
+    for (int i = uDirCount; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - w;
+        float dist = length(d);
+        vec3 l = d / max(dist, 0.0001);
+        float f = clamp(1.0 - dist / max(uLightColor[i].w, 0.001), 0.0, 1.0);
+        float att = f * f;
+        float ndl = max(dot(n, l), 0.0);
+        open += uLightColor[i].rgb * ndl * att;
         spec += uLightColor[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * uSpecular *
                 att * step(0.0001, ndl);
     }
