@@ -53,7 +53,8 @@ int WatchToUnlockPopUp::GetLockedUpgradeIndex() {
     int at = prefs::getInt(RetentionKeys::CurrentUpgradeIndex, -1);
     // One pass at most: the caller makes sure something is locked.
     for (int step = 0; step < count; ++step) {
-        at = (at + 1 >= count || at + 1 < 0) ? 0 : at + 1;
+        // Compared before adding: a damaged stored index may sit at the int's limit.
+        at = (at < 0 || at >= count - 1) ? 0 : at + 1;
         prefs::setInt(RetentionKeys::CurrentUpgradeIndex, at);
         if (!IsUnlocked(at)) return at;
     }

@@ -1,6 +1,7 @@
 // The daily gift and offline earnings over the real ad manager: its menu rule asks the date
 // controller, opens at most one page, and the pages pay through the purse once per opening.
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,16 @@ TEST_F(Popups, GiftBoxGivesAnAmountFromThePool) {
     watchVideo([&] { box->ContinueBtnClick(); }, true);
     EXPECT_EQ(purse.paid, 450);
     EXPECT_FALSE(box->gameObject().activeSelf());
+}
+
+TEST_F(Popups, WatchToUnlockStartsOverFromADamagedStoredPosition) {
+    start();
+    for (int stored : {std::numeric_limits<int>::max(), 3, -7}) {
+        SCOPED_TRACE(stored);
+        prefs::setInt(RetentionKeys::CurrentUpgradeIndex, stored);
+        EXPECT_EQ(unlock->GetLockedUpgradeIndex(), 0);
+        EXPECT_EQ(prefs::getInt(RetentionKeys::CurrentUpgradeIndex), 0);
+    }
 }
 
 TEST_F(Popups, WatchToUnlockOffersTheNextLockedItemAndGrantsItOnce) {
