@@ -2,13 +2,10 @@
 // reaching the ad layer as the app going to the background and coming back (SDL window events
 // pushed into the game's own poll).
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,19 +48,6 @@ int onlyPushedWindowEvents(void*, SDL_Event* e) {
     }
 }
 
-// The GL driver is unloaded when the window closes; kept loaded, its process-lifetime
-// allocations stay matched by the leak checker's suppressions.
-void keepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 struct WindowedGame : ::testing::Test {
     test::TempDir data{"wf-appstate"};
     log::Capture log;
@@ -88,7 +72,7 @@ struct WindowedGame : ::testing::Test {
         ASSERT_TRUE(runtime->start());
         auto* r = render::RenderSystem::instance();
         if (!r || r->headless()) GTEST_SKIP() << "no window could be opened";
-        keepGlDriverLoaded();
+        test::keepGlDriverLoaded();
         SDL_SetEventFilter(onlyPushedWindowEvents, nullptr);
         input::resetAppState();
     }

@@ -2,15 +2,12 @@
 // button and the desktop's clipboard (read back by another program, xclip, while the game runs,
 // since an X selection is served by the window that owns it), the menu's rate button, and watch
 // to unlock's preview and what its unlock grants in the garage.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <future>
 #include <string>
@@ -38,29 +35,6 @@
 using namespace wf;
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-// The GL driver stays loaded after the window closes, so its process-lifetime allocations
-// stay matched by the leak checker's suppressions.
-void keepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 ui::Button* wiredTo(GameObject& root, const char* component, const char* method) {
     std::vector<ui::Button*> buttons;
@@ -96,7 +70,7 @@ struct RetentionInAWindow : ::testing::Test {
         ASSERT_TRUE(runtime->start());
         auto* r = render::RenderSystem::instance();
         if (!r || r->headless()) GTEST_SKIP() << "no window could be opened";
-        keepGlDriverLoaded();
+        test::keepGlDriverLoaded();
         // The start scene hands over to the level scene and its main menu.
         for (int i = 0; i < 40 && !SharePage::instance; ++i) engine->runSeconds(0.5);
         ASSERT_NE(SharePage::instance, nullptr) << "no retention pages in the level scene";
@@ -117,7 +91,7 @@ struct RetentionInAWindow : ::testing::Test {
 }  // namespace
 
 TEST_F(RetentionInAWindow, TheShareButtonPutsTheStoreLinkOnTheClipboardAndSaysSo) {
-    if (run("command -v xclip").empty())
+    if (test::commandOutput("command -v xclip").empty())
         GTEST_SKIP() << "xclip is missing (package xclip): the clipboard cannot be read back";
     AdManager::instance->ShowSharePopUp();
     engine->runSeconds(1.0);
@@ -135,8 +109,9 @@ TEST_F(RetentionInAWindow, TheShareButtonPutsTheStoreLinkOnTheClipboardAndSaysSo
     EXPECT_TRUE(ToastHandler::Instance->gameObject().activeInHierarchy());
 
     // The game answers the clipboard request from its frames: keep them going meanwhile.
-    auto pasted = std::async(std::launch::async,
-                             [] { return run("timeout 10 xclip -o -selection clipboard"); });
+    auto pasted = std::async(std::launch::async, [] {
+        return test::commandOutput("timeout 10 xclip -o -selection clipboard");
+    });
     while (pasted.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         engine->runFrames(1);
     EXPECT_EQ(pasted.get(),

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,16 +22,6 @@ namespace fs = std::filesystem;
 namespace nt = wf::services::notifications;
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 std::vector<nlohmann::json> calls(const fs::path& file) {
     std::vector<nlohmann::json> out;
@@ -72,7 +61,7 @@ private:
 class DesktopNotifications : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (run("command -v dbus-daemon").empty())
+        if (test::commandOutput("command -v dbus-daemon").empty())
             GTEST_SKIP() << "dbus-daemon is missing (package dbus-daemon): no private bus";
         if (std::system("/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
             GTEST_SKIP() << "python3-dbus or python3-gi is missing: no stand-in notification "
@@ -85,8 +74,8 @@ protected:
                                  "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                                  "<allow own=\"*\"/></policy></busconfig>\n";
         // Address and pid, one a line; the daemon forks and keeps running until killed.
-        std::string out = run("dbus-daemon --config-file='" + config.string() +
-                              "' --fork --print-address=1 --print-pid=1");
+        std::string out = test::commandOutput("dbus-daemon --config-file='" + config.string() +
+                                              "' --fork --print-address=1 --print-pid=1");
         const size_t nl = out.find('\n');
         ASSERT_NE(nl, std::string::npos) << "dbus-daemon did not start: " << out;
         address_ = out.substr(0, nl);
@@ -102,9 +91,9 @@ protected:
     void startServer() {
         const std::string script =
             std::string(WF_TEST_SOURCE_DIR) + "/tests/services/notification_server.py";
-        const std::string pid =
-            run("/usr/bin/python3 '" + script + "' '" + (dir_.path() / "calls").string() + "' '" +
-                (dir_.path() / "ready").string() + "' >/dev/null 2>&1 & echo $!");
+        const std::string pid = test::commandOutput(
+            "/usr/bin/python3 '" + script + "' '" + (dir_.path() / "calls").string() + "' '" +
+            (dir_.path() / "ready").string() + "' >/dev/null 2>&1 & echo $!");
         serverPid_ = std::atoi(pid.c_str());
         ASSERT_TRUE(waitFor([&] { return fs::exists(dir_.path() / "ready"); }, 10))
             << "the stand-in notification service did not come up";

@@ -63,4 +63,11 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
+// What a shell command prints on its standard output; empty when it cannot run.
+std::string commandOutput(const std::string& command);
+
+// For tests that open a real window: the GL driver is unloaded when the window closes; kept
+// loaded, its process-lifetime allocations stay matched by the leak checker's suppressions.
+void keepGlDriverLoaded();
+
 }  // namespace wf::test
