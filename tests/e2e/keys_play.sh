@@ -93,7 +93,9 @@ cat >"$dir/sim.json" <<'JSON'
                 "banner": { "fillRate": 0.0 }, "appOpen": { "enabled": false } } }
 JSON
 
-"$game" --data-dir "$dir/data" --offline --ad-sim "$dir/sim.json" --window 800x600 \
+# The leak check at exit can crash on the GL driver's threads; address errors still abort.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$game" --data-dir "$dir/data" --offline --ad-sim "$dir/sim.json" --window 800x600 \
     --quality low >"$log" 2>&1 &
 gpid=$!
 
