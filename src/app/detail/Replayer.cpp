@@ -1,0 +1,199 @@
+#include "app/detail/Replayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <thread>
+
+#include "app/detail/ReplayObjects.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace wf::app::detail {
+
+void PressPlayer::lateFrame() {
+    replayer_.playPresses();
+}
+
+Replayer::Replayer(std::string file, std::ifstream in, int64_t watchFrom, double frameTime,
+                   bool watched, double speed)
+    : file_(std::move(file)),
+      in_(std::move(in)),
+      watchFrom_(watchFrom),
+      dt_(frameTime),
+      presses_(*this),
+      save_([] { toast("This is a replay: it is not saved again"); }) {
+    if (watched) {
+        viewer_ = std::make_unique<Viewer>();
+        viewer_->setSpeed(speed);
+    }
+    readNext();
+    input::setLatchTap([this](Frame& f) { onFrame(f); });
+    playing = true;
+}
+
+Replayer::~Replayer() {
+    input::setLatchTap(nullptr);
+    playing = false;
+}
+
+void Replayer::run(Engine& engine, double) {
+    engine.setStartFrame();
+    double due = time::realtimeSinceStartup();
+    while (!engine.quitRequested() && (endFrame_ < 0 || frames_ < endFrame_)) {
+        advance();
+        if (!haveNext_ && endFrame_ < 0 && frames_ > lastRowFrame_) break;  // cut short
+        if (viewer_) {
+            viewer_->status(frames_, watchFrom_);
+            waitWhilePaused(engine, due);
+        }
+        if (viewer_ && frames_ == watchFrom_) {
+            watchedSince_ = {time::realtimeSinceStartup(), time::gameTime()};
+            due = watchedSince_->first;
+        }
+        engine.frame(dt_);
+        pace(due);
+    }
+}
+
+// Paused, the window still draws and its keys and mouse still reach the viewer.
+void Replayer::waitWhilePaused(Engine& engine, double& due) {
+    while (viewer_->paused && frames_ >= watchFrom_ && !engine.quitRequested()) {
+        pumpOnly();
+        viewer_->status(frames_, watchFrom_);
+        viewer_->redraw();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        due = time::realtimeSinceStartup();
+    }
+}
+
+// Each recorded frame takes its own time over the speed; a slow machine catches up no more than a
+// quarter second.
+void Replayer::pace(double& due) {
+    if (viewer_ && frames_ > watchFrom_) {
+        due += dt_ / viewer_->speed();
+        const double now = time::realtimeSinceStartup();
+        if (due > now)
+            std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+        else if (now - due > 0.25)
+            due = now;
+    } else {
+        due = time::realtimeSinceStartup();
+    }
+}
+
+int Replayer::finish() {
+    input::setLatchTap(nullptr);
+    const std::string digest = finalStateDigest();
+    std::printf("replay: %lld frames, final state %s\n", static_cast<long long>(frames_),
+                digest.c_str());
+    if (watchedSince_) {
+        const double wall = time::realtimeSinceStartup() - watchedSince_->first;
+        const double game = time::gameTime() - watchedSince_->second;
+        std::printf("replay: watched %.2f s of game time in %.2f s\n", game, wall);
+    }
+    if (expectedDigest_.empty()) {
+        log::error("replay: " + file_ + " has no end line (the recording was cut short)");
+        return 1;
+    }
+    if (frames_ != endFrame_ || digest != expectedDigest_ || unresolved_ > 0) {
+        std::printf("replay: DIFFERS from the recording (%lld frames, final state %s)\n",
+                    static_cast<long long>(endFrame_), expectedDigest_.c_str());
+        return 1;
+    }
+    std::printf("replay: matches the recording\n");
+    return 0;
+}
+
+void Replayer::playPresses() {
+    for (const PressRow& r : due_) {
+        GameObject* go = findNamed(r.target);
+        if (!go) {
+            ++unresolved_;
+            log::error("replay: frame " + std::to_string(r.frame) + ": no object " + r.target.path +
+                       " to " + pressName(r.kind));
+            continue;
+        }
+        input::pressObject(r.kind, *go);
+    }
+    due_.clear();
+}
+
+// Reads the next row into the look-ahead; the end line, when it comes, says where to stop.
+void Replayer::readNext() {
+    std::string line, error;
+    haveNext_ = false;
+    while (std::getline(in_, line)) {
+        switch (readRow(line, next_, error)) {
+            case RowRead::Skipped:
+                continue;
+            case RowRead::Refused:
+                log::error("replay: " + file_ + ": " + error + "; the rest is ignored");
+                return;
+            case RowRead::Row:
+                break;
+        }
+        if (next_.kind == Row::Kind::End) {
+            endFrame_ = next_.frame;
+            expectedDigest_ = next_.digest;
+            return;
+        }
+        haveNext_ = true;
+        lastRowFrame_ = next_.frame;
+        return;
+    }
+}
+
+// Takes the rows of the frame about to run.
+void Replayer::advance() {
+    while (haveNext_ && next_.frame <= frames_) {
+        switch (next_.kind) {
+            case Row::Kind::Time:
+                dt_ = next_.dt;
+                break;
+            case Row::Kind::Input:
+                current_ = unpack(next_.in);
+                break;
+            case Row::Kind::App:
+                dueApps_.push_back(next_.app);
+                break;
+            case Row::Kind::Press:
+                due_.push_back(next_.press);
+                break;
+            case Row::Kind::End:
+                break;
+        }
+        readNext();
+    }
+}
+
+// A frame's input while paused: the window's events reach the viewer, and the rules see a
+// frame with nothing new in it.
+void Replayer::pumpOnly() {
+    input::InputSystem* in = input::InputSystem::current();
+    if (!in) return;
+    pumping_ = true;
+    in->frameBegin();
+    pumping_ = false;
+}
+
+void Replayer::onFrame(Frame& f) {
+    if (viewer_) viewer_->read(f);
+    if (pumping_) {
+        Frame still = current_;
+        still.pointerPressed = still.pointerReleased = still.pointerPressedLast = false;
+        std::fill(std::begin(still.keyPressed), std::end(still.keyPressed), false);
+        std::fill(std::begin(still.keyReleased), std::end(still.keyReleased), false);
+        f = still;
+        return;
+    }
+    for (input::AppState s : dueApps_)
+        if (deliverAppState_) deliverAppState_(s);
+    dueApps_.clear();
+    f = current_;
+    save_.latched(f);
+    ++frames_;
+}
+
+}  // namespace wf::app::detail
