@@ -57,6 +57,7 @@ void MenuAdPage::Show() {
                           .delay = 2.5f,
                           .ease = tween::Ease::Spring,
                           .local = true,
+                          .ignoreTimeScale = true,
                           .axes = tween::XY});
     }
     promo::logEvent("MenuAd_Open");

@@ -29,9 +29,12 @@ void OtherGameController::onEnable() {
         if (picture && OtherGameImage) {
             OtherGameImage->texture = promo::textureOf(picture);
             transform().setLocalScale(Vec3::zero());
-            tween::scaleTo(
-                gameObject(), Vec3::one(),
-                {.time = 1.0f, .delay = 0.3f, .ease = tween::Ease::Spring, .local = true});
+            tween::scaleTo(gameObject(), Vec3::one(),
+                           {.time = 1.0f,
+                            .delay = 0.3f,
+                            .ease = tween::Ease::Spring,
+                            .local = true,
+                            .ignoreTimeScale = true});
             return;
         }
     }

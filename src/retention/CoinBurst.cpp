@@ -28,9 +28,13 @@ void CoinBurst::onEnable() {
                          .delay = delay,
                          .ease = tween::Ease::EaseOutExpo,
                          .local = true,
+                         .ignoreTimeScale = true,
                          .axes = tween::XY});
         tween::scaleFrom(coin, {0.2f, 0.2f, 1},
-                         {.time = FlyTime, .delay = delay, .ease = tween::Ease::Spring});
+                         {.time = FlyTime,
+                          .delay = delay,
+                          .ease = tween::Ease::Spring,
+                          .ignoreTimeScale = true});
         if (auto* g = coin.getComponent<ui::Graphic>()) g->crossFadeAlpha(1, 0);
     }
     invoke(
@@ -40,7 +44,7 @@ void CoinBurst::onEnable() {
                 if (auto* g = tr.child(i)->gameObject().getComponent<ui::Graphic>())
                     g->crossFadeAlpha(0, FadeTime);
         },
-        FadeAfter);
+        FadeAfter, true);
 }
 
 void CoinBurst::onDisable() {

@@ -1,5 +1,6 @@
 // How the retention popups move: panels drop or slide in, buttons grow from nothing, all on the
-// spring ease.
+// spring ease and on the unscaled clock, so a popup never stands half drawn behind something that
+// stops game time (the quit question).
 #pragma once
 
 #include "platform/core/Math.h"

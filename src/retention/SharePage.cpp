@@ -41,9 +41,12 @@ void SharePage::Open() {
     if (GameObject* c = CloseBtn.get()) {
         tween::stopTweens(*c);
         c->transform().setLocalScale({1, 1, 1});
-        tween::scaleFrom(
-            *c, {0, 0, 1},
-            {.time = 0.5f, .delay = 2.5f, .ease = tween::Ease::Spring, .axes = tween::XY});
+        tween::scaleFrom(*c, {0, 0, 1},
+                         {.time = 0.5f,
+                          .delay = 2.5f,
+                          .ease = tween::Ease::Spring,
+                          .ignoreTimeScale = true,
+                          .axes = tween::XY});
     }
 }
 

@@ -100,7 +100,7 @@ void WatchToUnlockPopUp::Open() {
                 [fade] {
                     if (fade) fade->crossFadeAlpha(1, 2);
                 },
-                2.0f);
+                2.0f, true);
         }
     }
 }

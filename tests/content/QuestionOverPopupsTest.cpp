@@ -1,0 +1,185 @@
+// The whole game headless, with the quit question asked over each popup of the main menu while
+// it comes in: the question stops game time, and what the popup shows must not stand half drawn
+// behind it (a panel stuck on its way in, buttons still at no size).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Harness.h"
+#include "ads/AdManager.h"
+#include "app/Game.h"
+#include "app/Runtime.h"
+#include "game/flow/C_GameManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/net/Image.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/RectTransform.h"
+#include "promo/ExitPopUp.h"
+#include "promo/MenuAdPage.h"
+#include "retention/CoinsAddedPopUp.h"
+#include "retention/DailyGiftPage.h"
+#include "retention/GiftBoxPopUp.h"
+#include "retention/OfflineEarningsPage.h"
+#include "retention/RatePage.h"
+#include "retention/SharePage.h"
+
+namespace wf {
+namespace {
+
+// Where everything below a popup stands: local position, scale and anchored position.
+using Pose = std::map<std::string, std::array<float, 8>>;
+
+void poseOf(Transform& t, const std::string& path, Pose& out) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    const Vec3 p = t.localPosition(), s = t.localScale();
+    Vec2 a;
+    if (auto* rt = t.gameObject().getComponent<ui::RectTransform>()) a = rt->anchoredPosition;
+    out[path] = {p.x, p.y, p.z, s.x, s.y, s.z, a.x, a.y};
+    for (size_t i = 0; i < t.childCount(); ++i)
+        poseOf(*t.child(i), path + "/" + t.child(i)->gameObject().name(), out);
+}
+
+bool moved(const std::array<float, 8>& a, const std::array<float, 8>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-3f) return true;
+    return false;
+}
+
+struct QuestionOverPopups : ::testing::Test {
+    test::TempDir data{"wf-question"};
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<app::Runtime> runtime;
+
+    void SetUp() override {
+        const std::string sim = (data.path() / "adsim.json").string();
+        std::ofstream(sim) << R"({"consent": {"region": "other"},
+                                  "network1": {"appOpen": {"enabled": false}}})";
+        app::Options o;
+        o.adSimFile = sim;
+        o.dataDir = data.str();
+        o.offline = true;
+        o.headless = true;
+        EngineConfig cfg = app::engineConfig(o);
+        cfg.realtime = false;
+        engine = std::make_unique<Engine>(cfg);
+        runtime = std::make_unique<app::Runtime>(*engine, o);
+        ASSERT_TRUE(runtime->start());
+        for (int i = 0; i < 600 && !C_GameManager::Instance(); ++i) engine->runFrames(1);
+        ASSERT_NE(C_GameManager::Instance(), nullptr);
+        engine->runSeconds(2.0);  // the main menu is in
+        ASSERT_NE(ExitPopUp::instance, nullptr);
+        ASSERT_NE(AdManager::instance, nullptr);
+    }
+    void TearDown() override {
+        time::setTimeScale(1.0f);
+        runtime.reset();
+        engine.reset();
+        prefs::close();
+    }
+};
+
+TEST_F(QuestionOverPopups, WhatAPopupShowsComesInWhileTheQuestionStopsTheGame) {
+    Ad_Configs& cfg = AdManager::instance->Configs();
+    cfg.SharePopDesign = 1;
+    auto picture = std::make_shared<net::Image>();
+    picture->width = picture->height = 4;
+    picture->pixels.assign(4 * 4 * 4, 255);
+    AdManager::instance->MenuAdTexture = picture;
+    AdManager::instance->menuAdDelay = 0.5f;
+    struct Case {
+        const char* name;
+        std::function<GameObject*()> open;
+        float settle;  // s of game time before the question (the menu ad waits for its delay)
+    };
+    const Case cases[] = {
+        {"daily gift",
+         [] {
+             DailyGiftPage::Instance->Open();
+             return &DailyGiftPage::Instance->gameObject();
+         },
+         0},
+        {"offline earnings",
+         [] {
+             OfflineEarningsPage::Instance->Open(3);
+             return &OfflineEarningsPage::Instance->gameObject();
+         },
+         0},
+        {"gift box",
+         [] {
+             GiftBoxPopUp::instance->Open();
+             return &GiftBoxPopUp::instance->gameObject();
+         },
+         0},
+        {"coins added",
+         [] {
+             CoinsAddedPopUp::instance->Open(100, AdManagerEnums::RewardDescType::Gift);
+             return &CoinsAddedPopUp::instance->gameObject();
+         },
+         0},
+        {"rate",
+         [] {
+             RatePage::instance->Open();
+             return &RatePage::instance->gameObject();
+         },
+         0},
+        {"share",
+         [] {
+             SharePage::instance->Open();
+             return &SharePage::instance->gameObject();
+         },
+         0},
+        {"menu ad",
+         [] {
+             MenuAdPage::instance->Open();
+             return &MenuAdPage::instance->gameObject();
+         },
+         0.5f},
+        {"more games",
+         [picture] {
+             Transform* at = C_GameManager::Instance()->mainMenu->transform().find("MoreGames");
+             if (!at) return static_cast<GameObject*>(nullptr);
+             GameObject* panel = &at->gameObject();
+             AdManager::instance->Configs().MgImgLinkList = {"https://example.org/mg1.png"};
+             AdManager::instance->MgImgList = {picture};
+             panel->setActive(false);
+             panel->setActive(true);  // each showing picks its picture and pops in
+             return panel;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* popup = c.open();
+        ASSERT_NE(popup, nullptr);
+        engine->runSeconds(c.settle + 0.1);
+        ASSERT_TRUE(popup->activeInHierarchy());
+        ExitPopUp::instance->OpenPopUp();
+        ASSERT_EQ(time::timeScale(), 0.0f);
+        Pose asking, asked, answered;
+        engine->runFrames(1);
+        poseOf(popup->transform(), popup->name(), asking);
+        engine->runSeconds(4.0);  // longer than any entrance
+        poseOf(popup->transform(), popup->name(), asked);
+        ExitPopUp::instance->NoClick();
+        ASSERT_EQ(time::timeScale(), 1.0f);
+        engine->runSeconds(4.0);
+        poseOf(popup->transform(), popup->name(), answered);
+        // Stood still all through the question, then moved on: it was stuck behind it. (A
+        // pulse moves all along and passes; an entrance that ends during the question too.)
+        for (const auto& [path, pose] : asked) {
+            auto before = asking.find(path), after = answered.find(path);
+            if (before == asking.end() || after == answered.end()) continue;
+            EXPECT_FALSE(!moved(before->second, pose) && moved(pose, after->second))
+                << path << " stood still while the question was up and came in after it";
+        }
+        popup->setActive(false);
+    }
+}
+
+}  // namespace
+}  // namespace wf
