@@ -1,6 +1,7 @@
 // The whole game headless, with the quit question asked over each popup of the main menu while
 // it comes in: the question stops game time, and what the popup shows must not stand half drawn
-// behind it (a panel stuck on its way in, buttons still at no size).
+// behind it (a panel stuck on its way in, buttons still at no size); nor may a pause made under
+// the question keep the game stopped once both are gone.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,8 +15,10 @@
 #include "app/Game.h"
 #include "app/Runtime.h"
 #include "game/flow/C_GameManager.h"
+#include "game/flow/Pausepage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/input/AppState.h"
 #include "platform/net/Image.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/RectTransform.h"
@@ -76,6 +79,7 @@ struct QuestionOverPopups : ::testing::Test {
         ASSERT_NE(AdManager::instance, nullptr);
     }
     void TearDown() override {
+        input::resetAppState();
         time::setTimeScale(1.0f);
         runtime.reset();
         engine.reset();
@@ -179,6 +183,32 @@ TEST_F(QuestionOverPopups, WhatAPopupShowsComesInWhileTheQuestionStopsTheGame) {
         }
         popup->setActive(false);
     }
+}
+
+// The window's close button asks the question during a run, and the window then loses focus,
+// which pauses a run. Answering no and resuming must leave the run going.
+TEST_F(QuestionOverPopups, APauseAfterTheQuestionDuringARunResumesARunningGame) {
+    C_GameManager& gm = *C_GameManager::Instance();
+    gm.StartGame();
+    engine->runSeconds(0.5);
+    ASSERT_TRUE(gm.gameStarted);
+    Pausepage* pause = findObjectOfType<Pausepage>();
+    ASSERT_NE(pause, nullptr);
+
+    ExitPopUp::instance->OpenPopUp();
+    input::setWindowFocused(false);
+    engine->runFrames(2);
+    input::setWindowFocused(true);
+    ExitPopUp::instance->NoClick();
+    engine->runFrames(2);
+    if (pause->isPaused()) pause->Resumebuttonclicked();
+    engine->runFrames(2);
+    EXPECT_FALSE(pause->isPaused());
+    EXPECT_EQ(time::timeScale(), 1.0f)
+        << "the run stays stopped with nothing on screen to start it";
+    const double t = time::gameTime();
+    engine->runSeconds(0.5);
+    EXPECT_GT(time::gameTime(), t);
 }
 
 }  // namespace

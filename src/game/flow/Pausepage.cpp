@@ -53,7 +53,10 @@ bool Pausepage::canPause() const {
     if (!gm || !gm->gameStarted) return false;
     if (!gm->gameMenu || !gm->gameMenu->activeInHierarchy()) return false;
     // An ad on screen has the game stopped already and its own close control.
-    return !ui::pointerTakenByLayer();
+    if (ui::pointerTakenByLayer()) return false;
+    // So has the quit question, which starts the game again when it is answered: a pause over
+    // it would keep its stop and hand back a game that never goes on.
+    return time::timeScale() != 0.0f;
 }
 
 bool Pausepage::Pause() {

@@ -3,8 +3,8 @@
 // Sits on an object that stays active; `Page` is the screen itself. Opened by the pause button,
 // the back key (Escape, the pad's B) and the pad's Start while a run is on, and by itself when
 // the window loses focus. It stops game time (time scale 0) and puts back the scale it found
-// on resume; it never opens over an ad on screen, and an ad that closes while it is up does not
-// start the game again behind it.
+// on resume; it never opens over an ad on screen or while game time is stopped already (the quit
+// question), and an ad that closes while it is up does not start the game again behind it.
 #pragma once
 
 #include "platform/core/Object.h"
