@@ -35,6 +35,7 @@ using detail::readHeader;
 using detail::Replayer;
 using detail::SessionLog;
 using detail::storeFile;
+using detail::writeWhole;
 
 std::string buildIdentity() {
 #ifdef NDEBUG
@@ -117,8 +118,9 @@ bool placeCopy(const std::string& sidecar, const std::string& digest, const std:
         error = sidecar + " is not the " + what + " the recording began with";
         return false;
     }
-    std::ofstream(target, std::ios::binary) << copy.bytes;
-    return true;
+    if (writeWhole(target, copy.bytes, error)) return true;
+    error = "the replay's " + what + ": " + error;
+    return false;
 }
 
 // A fresh data folder holding the recorded store, start files and ad simulation, so the replay
@@ -131,17 +133,19 @@ bool layOutDataFolder(const Header& h, Options& o, std::string& error) {
         return false;
     }
     o.dataDir = dir;
-    if (!h.storeDigest.empty() &&
-        !placeCopy(o.replayFile + ".store", h.storeDigest, storeFile(dir), "store", error))
-        return false;
+    bool placed = h.storeDigest.empty() ||
+                  placeCopy(o.replayFile + ".store", h.storeDigest, storeFile(dir), "store", error);
     for (const auto& [name, digest] : h.startFiles)
-        if (!placeCopy(o.replayFile + "." + name, digest, dir + "/" + name, name, error))
-            return false;
-    if (h.hasAdSim) {
+        placed =
+            placed && placeCopy(o.replayFile + "." + name, digest, dir + "/" + name, name, error);
+    if (placed && h.hasAdSim) {
         o.adSimFile = dir + "/adsim.json";
-        std::ofstream(o.adSimFile) << h.adSim;
+        placed = writeWhole(o.adSimFile, h.adSim, error);
+        if (!placed) error = "the replay's ad simulation: " + error;
     }
-    return true;
+    // A replay from half its starting state would only differ: none at all, and nothing left.
+    if (!placed) fs::remove_all(dir, ec);
+    return placed;
 }
 
 }  // namespace

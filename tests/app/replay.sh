@@ -93,6 +93,15 @@ PY
     timeout 250 "$game" --headless --replay "$tmp/d.rec" >"$tmp/d.replay" 2>&1
     rc=$?
     [ $rc -eq 1 ] || fail "a damaged recording: exit code $rc: $(tail -3 "$tmp/d.replay")"
+    # A frame number past any session stops the replay at that line, which the log names.
+    awk 'NR == 5 { sub(/"f":[0-9]+/, "\"f\":1e300") } { print }' "$tmp/s.rec" >"$tmp/r.rec"
+    cp "$tmp/s.rec.store" "$tmp/r.rec.store" 2>/dev/null
+    timeout 250 "$game" --headless --replay "$tmp/r.rec" >"$tmp/r.replay" 2>&1
+    rc=$?
+    [ $rc -eq 1 ] || fail "a frame out of range: exit code $rc: $(tail -3 "$tmp/r.replay")"
+    grep -q "r.rec line 5: a frame number out of range (1e+300); the rest is ignored" \
+        "$tmp/r.replay" || fail "no line names the frame out of range: $(grep replay: "$tmp/r.replay" | tail -3)"
+    grep -q "r.rec is damaged; it played only to frame" "$tmp/r.replay" || fail "no damaged line"
     # A store copy that is not the one recorded is refused before the first frame.
     printf 'x' >>"$tmp/t.rec.store"
     timeout 60 "$game" --headless --replay "$tmp/t.rec" >"$tmp/v.replay" 2>&1 \

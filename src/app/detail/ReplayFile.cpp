@@ -1,9 +1,12 @@
 #include "app/detail/ReplayFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "retention/TickStamp.h"
 
@@ -14,6 +17,32 @@ using input::ObjectPress;
 
 std::string storeFile(const std::string& dataDir) {
     return dataDir + "/prefs.sqlite3";
+}
+
+bool writeWhole(const std::string& path, std::string_view bytes, std::string& error) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return closeWritten(out, path, error);
+}
+
+bool closeWritten(std::ofstream& out, const std::string& path, std::string& error) {
+    out.close();
+    if (!out.fail()) return true;
+    error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return false;
+}
+
+std::optional<int64_t> wholeNumber(const data::Json& v, int64_t lo, int64_t hi) {
+    if (v.type() == data::Json::Type::Integer) {
+        const long long n = v.integer();
+        return n >= lo && n <= hi ? std::optional<int64_t>(n) : std::nullopt;
+    }
+    if (!v.isNumber()) return std::nullopt;
+    const double d = v.number();
+    // Compared as doubles first: a cast of one out of range is undefined.
+    if (!(d >= double(lo) && d <= double(hi)) || d != std::floor(d)) return std::nullopt;
+    return static_cast<int64_t>(d);
 }
 
 std::string digestOf(std::string_view bytes) {
@@ -158,15 +187,25 @@ RowRead readRow(std::string_view line, Row& row, std::string& error) {
     }
     row = Row{};
     if (const data::Json* e = j->find("end"); e && e->isNumber()) {
+        const auto frames = wholeNumber(*e, 0, kMaxFrame);
+        if (!frames) {
+            error = "an end frame out of range (" + e->dump() + ")";
+            return RowRead::Refused;
+        }
         row.kind = Row::Kind::End;
-        row.frame = static_cast<int64_t>(e->number());
+        row.frame = *frames;
         const data::Json* d = j->find("digest");
         row.digest = d && d->isString() ? d->text() : "";
         return RowRead::Row;
     }
     const data::Json* f = j->find("f");
     if (!f || !f->isNumber()) return RowRead::Skipped;
-    row.frame = static_cast<int64_t>(f->number());
+    const auto frame = wholeNumber(*f, 0, kMaxFrame);
+    if (!frame) {
+        error = "a frame number out of range (" + f->dump() + ")";
+        return RowRead::Refused;
+    }
+    row.frame = *frame;
     if (const data::Json* dt = j->find("dt")) {
         row.kind = Row::Kind::Time;
         row.dt = parseExact(dt);
@@ -184,11 +223,17 @@ RowRead readRow(std::string_view line, Row& row, std::string& error) {
         const data::Json* nth = j->find("nth");
         const data::Json* scene = j->find("scene");
         if (!kind || !path || !path->isString()) return RowRead::Skipped;
+        std::optional<int64_t> index = 0;
+        if (nth && nth->isNumber()) index = wholeNumber(*nth, 0, INT_MAX);
+        if (!index) {
+            error = "an object index out of range (" + nth->dump() + ")";
+            return RowRead::Refused;
+        }
         row.kind = Row::Kind::Press;
         row.press = {row.frame,
                      *kind,
                      {scene && scene->isString() && scene->text() == "kept", path->text(),
-                      nth && nth->isNumber() ? static_cast<int>(nth->number()) : 0}};
+                      static_cast<int>(*index)}};
     } else {
         return RowRead::Skipped;
     }
@@ -236,11 +281,23 @@ std::optional<Header> readHeader(std::istream& in, const std::string& file, std:
     h.zone = text("tz");
     h.zoneOffset = static_cast<int>(std::clamp(number("tzOffset", 0), -86400.0, 86400.0));
     if (const data::Json* s = j->find("screen"); s && s->isArray() && s->items().size() == 2) {
-        const int w = std::atoi(s->items()[0].text().c_str());
-        const int hgt = std::atoi(s->items()[1].text().c_str());
+        // Texts of any length: read as long as they stay within a screen's size.
+        auto side = [](const data::Json& v) {
+            const std::string& t = v.text();
+            return t.size() <= 5 ? std::atoi(t.c_str()) : 0;
+        };
+        const int w = side(s->items()[0]);
+        const int hgt = side(s->items()[1]);
         if (w > 0 && hgt > 0 && w <= 16384 && hgt <= 16384) h.screen = {{w, hgt}};
     }
-    h.watchFrom = static_cast<int64_t>(std::max(0.0, number("watch", 0)));
+    if (const data::Json* w = j->find("watch"); w && w->isNumber()) {
+        const auto from = wholeNumber(*w, 0, kMaxFrame);
+        if (!from) {
+            error = file + ": the frame to watch from is out of range (" + w->dump() + ")";
+            return std::nullopt;
+        }
+        h.watchFrom = *from;
+    }
     const double ft = parseExact(j->find("frameTime"));
     if (ft > 0 && ft < 1) h.frameTime = ft;
     return h;

@@ -10,6 +10,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <string>
@@ -34,7 +35,21 @@ inline constexpr files::Kind kStoreCopy{"store copy", size_t{64} << 20};
 // recording keeps each as FILE.<name>; only these names are ever written from one.
 inline constexpr const char* kStartFiles[] = {"prefs.sqlite3-wal", "consent.json"};
 
+// The largest frame number a recording may hold: over a century at a thousand frames a second,
+// and far from where frame arithmetic would overflow.
+inline constexpr int64_t kMaxFrame = int64_t{1} << 42;
+
 std::string storeFile(const std::string& dataDir);
+
+// Writes `bytes` as the whole of `path`; false with a line in `error` when any of it failed to
+// reach the file.
+bool writeWhole(const std::string& path, std::string_view bytes, std::string& error);
+// Closes `out` and says whether everything written to it reached `path`; the reason is errno's,
+// so set it to 0 before opening `out` and make no other calls while writing.
+bool closeWritten(std::ofstream& out, const std::string& path, std::string& error);
+
+// A whole number within lo..hi, or nothing (a fraction, out of range, not a number).
+std::optional<int64_t> wholeNumber(const data::Json& v, int64_t lo, int64_t hi);
 
 // 16 hex digits of a 64-bit FNV-1a hash.
 std::string digestOf(std::string_view bytes);
@@ -97,7 +112,8 @@ enum class RowRead {
     Row,      // `row` holds it
     Skipped,  // a row this build does not play (no frame, an unknown kind, a frame time out of
               // range)
-    Refused,  // a line no recording holds; why in `error`, and the rest is not to be trusted
+    Refused,  // a line no recording holds (not JSON, a frame or index out of range); why in
+              // `error`, and the rest is not to be trusted
 };
 RowRead readRow(std::string_view line, Row& row, std::string& error);
 
@@ -122,7 +138,8 @@ struct Header {
     double frameTime = 1.0 / 60.0;
 };
 
-// Reads the first line of `in`; nothing with a line in `error` when it is not a header.
+// Reads the first line of `in`; nothing with a line in `error` when it is not a header or holds a
+// frame out of range.
 std::optional<Header> readHeader(std::istream& in, const std::string& file, std::string& error);
 
 }  // namespace wf::app::detail

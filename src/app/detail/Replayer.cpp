@@ -93,6 +93,11 @@ int Replayer::finish() {
         const double game = time::gameTime() - watchedSince_->second;
         std::printf("replay: watched %.2f s of game time in %.2f s\n", game, wall);
     }
+    if (refused_) {
+        log::error("replay: " + file_ + " is damaged; it played only to frame " +
+                   std::to_string(frames_));
+        return 1;
+    }
     if (expectedDigest_.empty()) {
         log::error("replay: " + file_ + " has no end line (the recording was cut short)");
         return 1;
@@ -125,11 +130,14 @@ void Replayer::readNext() {
     std::string line, error;
     haveNext_ = false;
     while (std::getline(in_, line)) {
+        ++line_;
         switch (readRow(line, next_, error)) {
             case RowRead::Skipped:
                 continue;
             case RowRead::Refused:
-                log::error("replay: " + file_ + ": " + error + "; the rest is ignored");
+                log::error("replay: " + file_ + " line " + std::to_string(line_) + ": " + error +
+                           "; the rest is ignored");
+                refused_ = true;
                 return;
             case RowRead::Row:
                 break;

@@ -70,6 +70,8 @@ private:
     double dt_;
     Row next_;
     bool haveNext_ = false;
+    int64_t line_ = 1;      // of the file, the header being the first
+    bool refused_ = false;  // a line no recording holds stopped the reading
     int64_t lastRowFrame_ = 0;
     Frame current_;
     std::vector<PressRow> due_;

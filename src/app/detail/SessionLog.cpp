@@ -1,6 +1,7 @@
 #include "app/detail/SessionLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -86,36 +87,26 @@ bool SessionLog::write(const std::string& file, std::optional<int64_t> watchFrom
     data::Json h = header_;
     if (watchFrom) h.set("watch", static_cast<long long>(*watchFrom));
     if (!writeCopies(file, error)) return false;
+    data::Json end = data::Json::object();
+    end.set("end", static_cast<long long>(frames_)).set("digest", finalStateDigest());
+    errno = 0;
     std::ofstream out(file);
     out << h.dump() << "\n";
     writeRows(out);
-    data::Json end = data::Json::object();
-    end.set("end", static_cast<long long>(frames_)).set("digest", finalStateDigest());
     out << end.dump() << "\n";
-    if (!out.flush()) {
-        error = "cannot write " + file;
-        return false;
-    }
-    return true;
+    return closeWritten(out, file, error);
 }
 
 bool SessionLog::writeCopies(const std::string& file, std::string& error) const {
-    if (store_ && !store_->empty()) {
-        std::ofstream copy(file + ".store", std::ios::binary);
-        copy << *store_;
-        if (!copy.flush()) {
-            error = "cannot write the store copy " + file + ".store";
+    if (store_ && !store_->empty() && !writeWhole(file + ".store", *store_, error)) {
+        error = "the store copy: " + error;
+        return false;
+    }
+    for (const auto& [name, bytes] : startFiles_)
+        if (!writeWhole(file + "." + name, bytes, error)) {
+            error = "the copy of " + name + ": " + error;
             return false;
         }
-    }
-    for (const auto& [name, bytes] : startFiles_) {
-        std::ofstream copy(file + "." + name, std::ios::binary);
-        copy << bytes;
-        if (!copy.flush()) {
-            error = "cannot write the copy " + file + "." + name;
-            return false;
-        }
-    }
     return true;
 }
 
