@@ -15,6 +15,7 @@ namespace wf {
 namespace {
 constexpr float kGainHold = 0.9f;  // s the "+N" stays after the count
 constexpr float kLift = 220.0f;    // canvas units the coins' path bows upwards
+constexpr int kMaxFlying = 64;     // one bit each in the landed mask
 
 ui::RectTransform* rectOf(const Ref<GameObject>& o) {
     return o ? o->getComponent<ui::RectTransform>() : nullptr;
@@ -43,6 +44,7 @@ void CoinCounter::onDisable() {
 void CoinCounter::rest() {
     flying_ = counting_ = false;
     landed_ = inFlight_ = 0;
+    landedMask_ = 0;
     punch_ = gainLeft_ = 0;
     for (auto& c : Coins)
         if (c && c->activeSelf()) c->setActive(false);
@@ -76,7 +78,9 @@ void CoinCounter::onChanged(int delta) {
         flightT_ = 0;
         landed_ = 0;
         // A few coins for a small win, all of them for a big one.
-        inFlight_ = std::clamp(delta / 40 + 4, 4, static_cast<int>(Coins.size()));
+        inFlight_ =
+            std::clamp(delta / 40 + 4, 4, std::min(kMaxFlying, static_cast<int>(Coins.size())));
+        landedMask_ = 0;
         from_ = shown_;
         counting_ = false;
         return;
@@ -96,20 +100,25 @@ void CoinCounter::fly(float dt) {
     flightT_ += dt;
     for (int i = 0; i < inFlight_; ++i) {
         GameObject* coin = Coins[static_cast<size_t>(i)].get();
-        if (!coin) continue;
         const float u = (flightT_ - Stagger * static_cast<float>(i)) / FlightTime;
         if (u < 0.0f) continue;
+        const uint64_t bit = uint64_t{1} << i;
         if (u >= 1.0f) {
-            if (coin->activeSelf()) {
-                coin->setActive(false);
+            // A coin missing from the pool (or gone mid-flight) still lands, unseen and on
+            // time, so the flight ends and the count keeps its pace.
+            if (!(landedMask_ & bit)) {
+                landedMask_ |= bit;
                 if (landed_++ == 0) startCount(from_);
+                if (!coin) continue;
+                coin->setActive(false);
                 punch_ = 1.0f;
                 // Every other coin clinks: a rain of them would blur into noise.
                 if (landed_ % 2 == 1) feedback::play(&gameObject(), coinSound_, 0.6f);
             }
             continue;
         }
-        if (!coin->activeSelf() && landed_ <= i) coin->setActive(true);
+        if (!coin) continue;
+        if (!coin->activeSelf()) coin->setActive(true);
         // Out of the card in a spray, then accelerating into the counter along a bow.
         const float a = 2.4f * static_cast<float>(i);
         const Vec2 start = from2_ + Vec2{std::cos(a), std::sin(a)} * 46.0f;

@@ -8,6 +8,7 @@
 // one full-screen layer above the panel.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,9 +67,10 @@ private:
     float flightT_ = 0;
     int landed_ = 0;
     int inFlight_ = 0;
-    float punch_ = 0;     // 0..1, the icon's jump
-    float gainLeft_ = 0;  // s the gain label stays
-    Vec2 from2_;          // the source and the icon, in the coins' layer
+    uint64_t landedMask_ = 0;  // bit i: coin i has landed
+    float punch_ = 0;          // 0..1, the icon's jump
+    float gainLeft_ = 0;       // s the gain label stays
+    Vec2 from2_;               // the source and the icon, in the coins' layer
     Vec2 to2_;
 };
 

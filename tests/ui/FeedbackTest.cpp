@@ -135,7 +135,7 @@ struct CoinCounterTest : FeedbackTest {
     }
     int coinsInFlight() const {
         int n = 0;
-        for (auto& c : counter->Coins) n += c->activeSelf() ? 1 : 0;
+        for (auto& c : counter->Coins) n += c && c->activeSelf() ? 1 : 0;
         return n;
     }
 };
@@ -198,6 +198,43 @@ TEST_F(CoinCounterTest, SpendingCountsDownAndAnAdOverTheScreenHoldsEverythingUnt
     h.seconds(2.0);
     EXPECT_EQ(shownNumber(*amount), 600);
     EXPECT_FALSE(counter->busy());
+}
+
+// A pool with a coin missing, from the scene or gone while it flies: the flight still ends and
+// the next win flies in again (a flight that never ended kept the counter busy for good, and no
+// coin flew again).
+TEST_F(CoinCounterTest, ACoinMissingFromThePoolStillLetsTheFlightEnd) {
+    struct Case {
+        const char* name;
+        size_t coin;
+        bool inFlight;  // gone after the flight began
+    };
+    for (const Case c : {Case{"missing from the start", 2, false}, Case{"missing last", 5, false},
+                         Case{"gone in flight", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        box->setActive(false);
+        C_API::AddCurrency(300 - C_API::GetCurrency());
+        box->setActive(true);
+        GameObject* gone = counter->Coins[c.coin].get();
+        ASSERT_NE(gone, nullptr);
+        if (!c.inFlight) GameObject::destroyImmediate(gone);
+        pay(400);
+        h.frames(2);
+        if (c.inFlight) GameObject::destroyImmediate(gone);
+        EXPECT_TRUE(h.until([&] { return !counter->busy(); }, 3.0)) << "the flight never ends";
+        EXPECT_EQ(shownNumber(*amount), 700);
+
+        pay(100);
+        h.frames(2);
+        EXPECT_GT(coinsInFlight(), 0) << "the next win flies no coins";
+        EXPECT_TRUE(h.until([&] { return !counter->busy(); }, 3.0));
+        EXPECT_EQ(shownNumber(*amount), 800);
+        // The pool for the next case.
+        GameObject* coin = element("Coin" + std::to_string(c.coin), layer, {0, 0}, {64, 64});
+        coin->addComponent<ui::Image>();
+        coin->setActive(false);
+        counter->Coins[c.coin] = coin;
+    }
 }
 
 TEST_F(CoinCounterTest, AHiddenCounterShowsTheBalanceWhenItComesBack) {
