@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,7 @@ void pinGlDriver() {
 #endif
 
 #include "Harness.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshBuilders.h"
@@ -488,4 +490,43 @@ TEST_F(Visual, ATargetCameraDrawsOnlyItsLayerIntoATextureThatThePictureShows) {
                                  << c.b;
         EXPECT_GT(c.luma(), 40) << "background not clear";
     }
+}
+
+// A target whose frame buffer the driver refuses (here its GL texture is gone from under it when
+// it changes size): one error line, nothing drawn into the refused buffer frame after frame, and
+// the screen's view as before.
+TEST_F(Visual, ATargetBufferTheDriverRefusesIsLoggedOnceAndNotDrawnInto) {
+    auto glError = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress("glGetError"));
+    auto glDeleteTexture =
+        reinterpret_cast<void (*)(int, const unsigned*)>(SDL_GL_GetProcAddress("glDeleteTextures"));
+    ASSERT_TRUE(glError && glDeleteTexture);
+    auto drainErrors = [&] {
+        for (int i = 0; i < 32 && glError() != 0; ++i) {
+        }
+    };
+    std::vector<uint8_t> clear(64 * 64 * 4, 0);
+    auto target = Texture::fromPixels(64, 64, clear.data());
+    GameObject* pc = h->make("PreviewCamera");
+    auto* preview = pc->addComponent<Camera>();
+    preview->targetTexture = target;
+    pc->transform().setPosition({0, 1.5f, -6});
+    pc->transform().lookAt({0, 1.5f, 0});
+    h->frames(2);
+    drainErrors();
+    h->frames(2);
+    ASSERT_EQ(glError(), 0u) << "frames with a working target raise GL errors: nothing to tell";
+
+    log::Capture log;
+    const auto name = static_cast<unsigned>(target->nativeHandle());
+    glDeleteTexture(1, &name);
+    ASSERT_TRUE(target->setPixels(32, 32, clear.data()));
+    h->frames(1);
+    drainErrors();  // the lost texture's upload and the refused buffer, once
+    h->frames(3);
+    EXPECT_EQ(glError(), 0u) << "the refused buffer is still drawn into";
+    EXPECT_EQ(log.count("cannot be drawn into"), 1);
+    capture();
+    Rgb mid = at(w / 2, hgt / 2);
+    EXPECT_GT(mid.r, 120) << "main view " << mid.r << "," << mid.g << "," << mid.b;
+    EXPECT_LT(mid.g, 60);
 }

@@ -2,7 +2,9 @@
 // picture). Each frame, before the screen's view, every enabled camera with a target texture is
 // drawn into a frame buffer made around that texture's GL name, and the texture's mip levels
 // are rebuilt so the picture samples what was just drawn. Frame buffers are kept per texture
-// and made again when the texture or the context changes; steady frames allocate nothing.
+// and made again when the texture or the context changes; steady frames allocate nothing. A
+// buffer the driver refuses is logged once and its camera draws nothing (the picture keeps what
+// it had) until the texture changes.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,7 @@ private:
         uint32_t glTexture = 0;
         uint32_t fbo = 0, depth = 0;
         int width = 0, height = 0;
+        bool refused = false;  // incomplete: fbo is 0 and nothing is drawn
     };
     Target& targetFor(const std::shared_ptr<Texture>& texture, uint32_t glTexture);
     static void deleteBuffers(Target& t);
