@@ -23,6 +23,127 @@ bool parseInt(const std::string& s, long long& out) {
     return parseWhole(s, out);
 }
 
+// Flags that switch something on.
+struct SwitchFlag {
+    const char* flag;
+    bool Options::*field;
+};
+constexpr SwitchFlag kSwitches[] = {
+    {"--help", &Options::help},
+    {"-h", &Options::help},
+    {"--version", &Options::version},
+    {"--headless", &Options::headless},
+    {"--fullscreen", &Options::fullscreen},
+    {"--offline", &Options::offline},
+    {"--list-notifications", &Options::listNotifications},
+};
+
+// Flags whose value is taken as it stands.
+struct TextFlag {
+    const char* flag;
+    std::string Options::*field;
+};
+constexpr TextFlag kTexts[] = {
+    {"--data-dir", &Options::dataDir},
+    {"--assets", &Options::assetsDir},
+    {"--report", &Options::reportFile},
+    {"--screenshot-dir", &Options::screenshotDir},
+    {"--ad-sim", &Options::adSimFile},
+    {"--common-config-url", &Options::commonConfigUrl},
+    {"--promo-url", &Options::promoUrl},
+    {"--dump-ad-config", &Options::dumpAdConfigFile},
+    {"--check-config", &Options::checkConfigFile},
+    {"--record", &Options::recordFile},
+    {"--replay", &Options::replayFile},
+    {"--persona", &Options::persona},
+};
+
+// Flags whose value is checked: `read` takes a valid one into the options and refuses any other,
+// which the flag then "needs" instead.
+struct CheckedFlag {
+    const char* flag;
+    const char* needs;
+    bool (*read)(const std::string& v, Options& o);
+};
+const CheckedFlag kChecked[] = {
+    {"--quality", "low, medium, high or auto",
+     [](const std::string& v, Options& o) {
+         if (v != "low" && v != "medium" && v != "high" && v != "auto") return false;
+         o.quality = v;
+         return true;
+     }},
+    // Developer flag, not in the usage: proves crash reports end to end.
+    {"--debug-crash", "segv, abort or throw",
+     [](const std::string& v, Options& o) {
+         if (v != "segv" && v != "abort" && v != "throw") return false;
+         o.debugCrash = v;
+         return true;
+     }},
+    // Seeds are 64-bit unsigned: every value up to 18446744073709551615 is one.
+    {"--seed", "a non-negative integer",
+     [](const std::string& v, Options& o) {
+         if (!parseWhole(v, o.seed)) return false;
+         o.seedGiven = true;
+         return true;
+     }},
+    {"--quit-after", "a positive number of seconds",
+     [](const std::string& v, Options& o) {
+         double d = 0;
+         if (!parseDouble(v, d) || d <= 0) return false;
+         o.quitAfter = d;
+         return true;
+     }},
+    // A year either way: further only overflows nothing but tests no rule.
+    {"--clock-offset", "a number of hours within a year",
+     [](const std::string& v, Options& o) {
+         double d = 0;
+         if (!parseDouble(v, d) || d < -8784 || d > 8784) return false;
+         o.clockOffsetHours = d;
+         return true;
+     }},
+    {"--screenshot-every", "a positive number of seconds",
+     [](const std::string& v, Options& o) {
+         double d = 0;
+         if (!parseDouble(v, d) || d <= 0) return false;
+         o.screenshotEvery = d;
+         return true;
+     }},
+    {"--replay-speed", "0.25, 0.5, 1, 2 or 4",
+     [](const std::string& v, Options& o) {
+         double d = 0;
+         if (!parseDouble(v, d) || (d != 0.25 && d != 0.5 && d != 1 && d != 2 && d != 4))
+             return false;
+         o.replaySpeed = d;
+         return true;
+     }},
+    {"--autoplay", "a number of runs from 1",
+     [](const std::string& v, Options& o) {
+         long long n = 0;
+         if (!parseInt(v, n) || n < 1 || n > 100000) return false;
+         o.autoplayRuns = static_cast<int>(n);
+         return true;
+     }},
+    {"--window", "WIDTHxHEIGHT of at least 320x240 and at most 16384x16384",
+     [](const std::string& v, Options& o) {
+         const size_t x = v.find('x');
+         long long w = 0, h = 0;
+         if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
+             !parseInt(v.substr(x + 1), h) || w < 320 || h < 240 || w > 16384 || h > 16384)
+             return false;
+         o.windowWidth = static_cast<int>(w);
+         o.windowHeight = static_cast<int>(h);
+         o.windowGiven = true;
+         return true;
+     }},
+};
+
+template <typename Flag, size_t N>
+const Flag* lookUp(const Flag (&table)[N], const std::string& flag) {
+    for (const Flag& f : table)
+        if (flag == f.flag) return &f;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string versionText() {
@@ -65,120 +186,22 @@ std::string usage() {
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
-    auto need = [&](size_t& i, const std::string& flag, std::string& value) {
-        if (i + 1 >= args.size()) {
-            r.error = flag + " needs a value";
-            return false;
-        }
-        value = args[++i];
-        return true;
-    };
     for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
         const std::string& a = args[i];
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--offline") {
-            o.offline = true;
-        } else if (a == "--data-dir") {
-            if (need(i, a, v)) o.dataDir = v;
-        } else if (a == "--assets") {
-            if (need(i, a, v)) o.assetsDir = v;
-        } else if (a == "--report") {
-            if (need(i, a, v)) o.reportFile = v;
-        } else if (a == "--quality") {
-            if (need(i, a, v)) {
-                if (v == "low" || v == "medium" || v == "high" || v == "auto")
-                    o.quality = v;
-                else
-                    r.error = "--quality needs low, medium, high or auto, got '" + v + "'";
-            }
-        } else if (a == "--screenshot-dir") {
-            if (need(i, a, v)) o.screenshotDir = v;
-        } else if (a == "--ad-sim") {
-            if (need(i, a, v)) o.adSimFile = v;
-        } else if (a == "--common-config-url") {
-            if (need(i, a, v)) o.commonConfigUrl = v;
-        } else if (a == "--promo-url") {
-            if (need(i, a, v)) o.promoUrl = v;
-        } else if (a == "--dump-ad-config") {
-            if (need(i, a, v)) o.dumpAdConfigFile = v;
-        } else if (a == "--check-config") {
-            if (need(i, a, v)) o.checkConfigFile = v;
-        } else if (a == "--debug-crash") {
-            // Developer flag, not in the usage: proves crash reports end to end.
-            if (need(i, a, v)) {
-                if (v == "segv" || v == "abort" || v == "throw")
-                    o.debugCrash = v;
-                else
-                    r.error = "--debug-crash needs segv, abort or throw, got '" + v + "'";
-            }
-        } else if (a == "--seed") {
-            // Seeds are 64-bit unsigned: every value up to 18446744073709551615 is one.
-            uint64_t n = 0;
-            if (need(i, a, v) && !parseWhole(v, n))
-                r.error = "--seed needs a non-negative integer, got '" + v + "'";
-            o.seed = n;
-            o.seedGiven = true;
-        } else if (a == "--quit-after") {
-            double d = 0;
-            if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
-                r.error = "--quit-after needs a positive number of seconds, got '" + v + "'";
-            o.quitAfter = d;
-        } else if (a == "--clock-offset") {
-            double d = 0;
-            // A year either way: further only overflows nothing but tests no rule.
-            if (need(i, a, v) && (!parseDouble(v, d) || d < -8784 || d > 8784))
-                r.error = "--clock-offset needs a number of hours within a year, got '" + v + "'";
-            o.clockOffsetHours = d;
-        } else if (a == "--list-notifications") {
-            o.listNotifications = true;
-        } else if (a == "--screenshot-every") {
-            double d = 0;
-            if (need(i, a, v) && (!parseDouble(v, d) || d <= 0))
-                r.error = "--screenshot-every needs a positive number of seconds, got '" + v + "'";
-            o.screenshotEvery = d;
-        } else if (a == "--record") {
-            if (need(i, a, v)) o.recordFile = v;
-        } else if (a == "--replay") {
-            if (need(i, a, v)) o.replayFile = v;
-        } else if (a == "--replay-speed") {
-            double d = 0;
-            if (need(i, a, v) &&
-                (!parseDouble(v, d) || (d != 0.25 && d != 0.5 && d != 1 && d != 2 && d != 4)))
-                r.error = "--replay-speed needs 0.25, 0.5, 1, 2 or 4, got '" + v + "'";
-            o.replaySpeed = d;
-        } else if (a == "--persona") {
-            if (need(i, a, v)) o.persona = v;
-        } else if (a == "--autoplay") {
-            long long n = 0;
-            if (need(i, a, v) && (!parseInt(v, n) || n < 1 || n > 100000))
-                r.error = "--autoplay needs a number of runs from 1, got '" + v + "'";
-            o.autoplayRuns = static_cast<int>(n);
-        } else if (a == "--window") {
-            if (need(i, a, v)) {
-                size_t x = v.find('x');
-                long long w = 0, h = 0;
-                if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
-                    !parseInt(v.substr(x + 1), h) || w < 320 || h < 240 || w > 16384 || h > 16384) {
-                    r.error =
-                        "--window needs WIDTHxHEIGHT of at least 320x240 and at most 16384x16384, "
-                        "got '" +
-                        v + "'";
-                } else {
-                    o.windowWidth = static_cast<int>(w);
-                    o.windowHeight = static_cast<int>(h);
-                    o.windowGiven = true;
-                }
-            }
-        } else {
+        if (const SwitchFlag* on = lookUp(kSwitches, a)) {
+            o.*(on->field) = true;
+            continue;
+        }
+        const TextFlag* text = lookUp(kTexts, a);
+        const CheckedFlag* checked = text ? nullptr : lookUp(kChecked, a);
+        if (!text && !checked) {
             r.error = "unknown option '" + a + "'";
+        } else if (i + 1 >= args.size()) {
+            r.error = a + " needs a value";
+        } else if (text) {
+            o.*(text->field) = args[++i];
+        } else if (const std::string& v = args[++i]; !checked->read(v, o)) {
+            r.error = a + " needs " + checked->needs + ", got '" + v + "'";
         }
     }
     if (r.error.empty() && !o.recordFile.empty() && !o.replayFile.empty())

@@ -129,79 +129,23 @@ std::unique_ptr<EngineSystem> makePhysicsSystem(Engine& engine, const ProjectSet
     return physicsSystem;
 }
 
-Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), options_(options) {
-    const EngineConfig& cfg = engine.config();
-    assets::setRoot(cfg.assetsDir);
-    ProjectSettings project = ProjectSettings::load(cfg.assetsDir);
-    project.apply();
-    setProject(project);
-    registerEverything();
-    // A scene file too damaged to build leaves the player an empty world: stop with code 1.
-    scenes::setFileLoader([this](Scene& scene, std::string_view name) {
-        if (scenefile::loadSceneByName(scene, name)) return true;
-        log::error("the scene " + std::string(name) + " cannot be built; the game stops");
-        sceneFailed_ = true;
-        engine_.quit();
-        return false;
-    });
-    // A recording copies the store as the session finds it, before anything opens it.
-    std::string tapError;
-    sessionTap_ = SessionTap::make(options, cfg.dataDir, tapError);
-    if (!tapError.empty()) {
-        log::error("record/replay: " + tapError);
-        autoplayFailed_ = true;
-    }
-    prefs::open(cfg.dataDir);
-    log::info("data directory: " + cfg.dataDir);
+namespace {
 
-    // Systems in frame order, each added as it is made; the renderer comes last so it draws
-    // what the others produced.
-    auto add = [&](std::unique_ptr<EngineSystem> sys) {
-        engine.addSystem(sys.get());
-        systems_.push_back(std::move(sys));
-    };
-    add(std::make_unique<input::InputSystem>());
-    auto net = std::make_unique<net::HttpClient>(engine);
-    net->setOffline(options.offline);
-    http_ = std::move(net);
-    add(makePhysicsSystem(engine, project));
-    add(std::make_unique<tween::TweenSystem>());
-    add(std::make_unique<ui::UISystem>());
-    add(std::make_unique<AudioSystem>());
-    services::AdServices::configure(options.adSimFile);
-    add(std::make_unique<services::AdServices>());
-    // Headless runs keep to the log; a game in a window uses the desktop's service.
-    add(std::make_unique<services::notifications::NotificationSystem>(!engine.headless()));
-    if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
-    // The autoplay's presses on UI objects reach the UI through the input module, where the
-    // session log sees them.
-    input::setObjectPressHandler([](input::ObjectPress kind, GameObject& go) {
-        switch (kind) {
-            case input::ObjectPress::Click:
-                return ui::click(go);
-            case input::ObjectPress::Down:
-                return ui::pointerDown(go);
-            case input::ObjectPress::Up:
-                return ui::pointerUp(go);
-        }
-        return false;
-    });
-    if (sessionTap_ && sessionTap_->pressPlayer()) engine.addSystem(sessionTap_->pressPlayer());
-    if (options.autoplayRuns > 0) {
-        std::string error;
-        auto persona = loadPersona(cfg.assetsDir + "/autoplay/personas.json",
-                                   options.persona.empty() ? "default" : options.persona, error);
-        if (!persona) {
-            log::error("autoplay: " + error);
-            autoplayFailed_ = true;
-            persona = Persona{};
-        }
-        auto ap = std::make_unique<Autoplay>(options.autoplayRuns, options.reportFile, options.seed,
-                                             *persona);
-        autoplay_ = ap.get();
-        add(std::move(ap));
+// The autoplay's presses on UI objects reach the UI through the input module, where the session
+// log sees them.
+bool pressUiObject(input::ObjectPress kind, GameObject& go) {
+    switch (kind) {
+        case input::ObjectPress::Click:
+            return ui::click(go);
+        case input::ObjectPress::Down:
+            return ui::pointerDown(go);
+        case input::ObjectPress::Up:
+            return ui::pointerUp(go);
     }
-    if (!options.headless) add(std::make_unique<PhysicsDebugFeed>());
+    return false;
+}
+
+render::RenderOptions renderOptions(const Options& options) {
     render::RenderOptions ro;
     ro.mode = options.headless ? render::RenderOptions::Mode::Headless
                                : render::RenderOptions::Mode::Auto;
@@ -224,16 +168,98 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     ro.fixedQuality = render::parseQuality(
         options.quality.empty() ? prefs::getString(PrefKeys::Quality) : options.quality,
         ro.quality);
-    add(std::make_unique<render::RenderSystem>(ro));
+    return ro;
+}
+
+}  // namespace
+
+Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), options_(options) {
+    const EngineConfig& cfg = engine.config();
+    assets::setRoot(cfg.assetsDir);
+    ProjectSettings project = ProjectSettings::load(cfg.assetsDir);
+    project.apply();
+    setProject(project);
+    registerEverything();
+    // A scene file too damaged to build leaves the player an empty world: stop with code 1.
+    scenes::setFileLoader([this](Scene& scene, std::string_view name) {
+        if (scenefile::loadSceneByName(scene, name)) return true;
+        log::error("the scene " + std::string(name) + " cannot be built; the game stops");
+        sceneFailed_ = true;
+        engine_.quit();
+        return false;
+    });
+    openSession(cfg.dataDir);
+
+    // Systems in frame order, each added as it is made; the renderer comes last so it draws
+    // what the others produced.
+    add(std::make_unique<input::InputSystem>());
+    auto net = std::make_unique<net::HttpClient>(engine);
+    net->setOffline(options.offline);
+    http_ = std::move(net);
+    add(makePhysicsSystem(engine, project));
+    add(std::make_unique<tween::TweenSystem>());
+    add(std::make_unique<ui::UISystem>());
+    add(std::make_unique<AudioSystem>());
+    services::AdServices::configure(options.adSimFile);
+    add(std::make_unique<services::AdServices>());
+    // Headless runs keep to the log; a game in a window uses the desktop's service.
+    add(std::make_unique<services::notifications::NotificationSystem>(!engine.headless()));
+    if (!options.debugCrash.empty()) add(std::make_unique<CrashDrill>(options.debugCrash));
+    input::setObjectPressHandler(pressUiObject);
+    if (sessionTap_ && sessionTap_->pressPlayer()) engine.addSystem(sessionTap_->pressPlayer());
+    if (options.autoplayRuns > 0) addAutoplay(cfg.assetsDir);
+    if (!options.headless) add(std::make_unique<PhysicsDebugFeed>());
+    add(std::make_unique<render::RenderSystem>(renderOptions(options)));
     // The window a replay is watched in is the viewer's, not the recorded player's.
     if (options.replayFile.empty()) windowsettings::follow();
     if (sessionTap_ && sessionTap_->viewer()) engine.addSystem(sessionTap_->viewer());
     if (auto* r = render::RenderSystem::instance(); r && !options.screenshotDir.empty())
         r->setScreenshotSchedule(options.screenshotDir,
                                  options.screenshotEvery > 0 ? options.screenshotEvery : 5.0);
+    followAppState();
 
-    // The window's focus and minimise are the phone's app going to the background and back:
-    // the ad layer shows its app-open ad on return and pauses network 2 while away.
+    retention::wallclock::setOffsetHours(options.clockOffsetHours);
+    if (options.clockOffsetHours != 0)
+        log::info("wall clock runs " + std::to_string(options.clockOffsetHours) + " h ahead");
+    AdManager::SetCommonConfigUrlOverride(options.commonConfigUrl);
+    AdManager::SetPromoUrlOverride(options.promoUrl);
+}
+
+void Runtime::add(std::unique_ptr<EngineSystem> system) {
+    engine_.addSystem(system.get());
+    systems_.push_back(std::move(system));
+}
+
+void Runtime::openSession(const std::string& dataDir) {
+    // A recording copies the store as the session finds it, before anything opens it.
+    std::string tapError;
+    sessionTap_ = SessionTap::make(options_, dataDir, tapError);
+    if (!tapError.empty()) {
+        log::error("record/replay: " + tapError);
+        autoplayFailed_ = true;
+    }
+    prefs::open(dataDir);
+    log::info("data directory: " + dataDir);
+}
+
+void Runtime::addAutoplay(const std::string& assetsDir) {
+    std::string error;
+    auto persona = loadPersona(assetsDir + "/autoplay/personas.json",
+                               options_.persona.empty() ? "default" : options_.persona, error);
+    if (!persona) {
+        log::error("autoplay: " + error);
+        autoplayFailed_ = true;
+        persona = Persona{};
+    }
+    auto ap = std::make_unique<Autoplay>(options_.autoplayRuns, options_.reportFile, options_.seed,
+                                         *persona);
+    autoplay_ = ap.get();
+    add(std::move(ap));
+}
+
+// The window's focus and minimise are the phone's app going to the background and back: the ad
+// layer shows its app-open ad on return and pauses network 2 while away.
+void Runtime::followAppState() {
     auto toAdLayer = [](input::AppState s) {
         services::net1::AppStateEventNotifier::notify(s == input::AppState::Foreground
                                                           ? services::net1::AppState::Foreground
@@ -243,12 +269,6 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     input::appStateChanged().subscribe(this, [this, toAdLayer](input::AppState s) {
         if (!sessionTap_ || sessionTap_->appStateChanged(s)) toAdLayer(s);
     });
-
-    retention::wallclock::setOffsetHours(options.clockOffsetHours);
-    if (options.clockOffsetHours != 0)
-        log::info("wall clock runs " + std::to_string(options.clockOffsetHours) + " h ahead");
-    AdManager::SetCommonConfigUrlOverride(options.commonConfigUrl);
-    AdManager::SetPromoUrlOverride(options.promoUrl);
 }
 
 Runtime::~Runtime() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -39,6 +40,14 @@ public:
     int finish();
 
 private:
+    // Adds a system the runtime owns, after those added before it.
+    void add(std::unique_ptr<EngineSystem> system);
+    // The session log or the replay, then the store.
+    void openSession(const std::string& dataDir);
+    void addAutoplay(const std::string& assetsDir);
+    // The app's trips to the background and back, to the ad layer (through the session tap).
+    void followAppState();
+
     Engine& engine_;
     Options options_;
     GamePorts ports_;

@@ -141,15 +141,7 @@ def band_chart(ax, values_by_run, label, color):
     ax.plot(xs, [s[1] for s in stats], color=color, label=label + " (median, p10-p90)")
 
 
-def report(folder, seconds=None, assets=None):
-    players = load_players(folder)
-    if not players:
-        print(f"report: no player reports in {folder}", file=sys.stderr)
-        return 1
-    series = per_run_series(players)
-    firsts = first_completions(players)
-    rows = player_rows(players)
-
+def write_tables(folder, players, series, firsts, rows, personas, by_persona):
     write_csv(
         os.path.join(folder, "per_run.csv"),
         ["run", "metric", "players", "p10", "median", "p90"],
@@ -170,14 +162,6 @@ def report(folder, seconds=None, assets=None):
     )
     keys = list(rows[0].keys())
     write_csv(os.path.join(folder, "players.csv"), keys, [[r[k] for k in keys] for r in rows])
-
-    personas = sorted({r["persona"] for r in rows})
-    # Play styles part ways (some never pass a theme, others pass them all), which one band over
-    # all players hides: each persona gets its own series too.
-    by_persona = {
-        name: per_run_series([p for p in players if p.get("persona", "") == name])
-        for name in personas
-    }
     write_csv(
         os.path.join(folder, "per_run_by_persona.csv"),
         ["run", "persona", "metric", "players", "p10", "median", "p90"],
@@ -189,7 +173,10 @@ def report(folder, seconds=None, assets=None):
             if v
         ],
     )
-    summary = {
+
+
+def summarise(players, rows, personas, seconds, assets):
+    return {
         "players": len(players),
         "playersOk": sum(1 for r in rows if r["ok"]),
         "runsPerPlayer": max(r["runs"] for r in rows),
@@ -213,9 +200,10 @@ def report(folder, seconds=None, assets=None):
             for name in personas
         },
     }
-    with open(os.path.join(folder, "summary.json"), "w") as f:
-        json.dump(summary, f, indent=2)
 
+
+# One chart per metric, the first completions and coins per minute by persona: (file, title).
+def draw_charts(folder, players, series, firsts, rows, personas, by_persona):
     charts = []
     for m, title in METRICS:
         fig, ax = plt.subplots(figsize=(7, 4))
@@ -258,7 +246,29 @@ def report(folder, seconds=None, assets=None):
     fig.savefig(os.path.join(folder, "coins_per_minute.png"), dpi=90)
     plt.close(fig)
     charts.append(("coins_per_minute.png", "Coins per minute by persona"))
+    return charts
 
+
+def report(folder, seconds=None, assets=None):
+    players = load_players(folder)
+    if not players:
+        print(f"report: no player reports in {folder}", file=sys.stderr)
+        return 1
+    series = per_run_series(players)
+    firsts = first_completions(players)
+    rows = player_rows(players)
+    personas = sorted({r["persona"] for r in rows})
+    # Play styles part ways (some never pass a theme, others pass them all), which one band over
+    # all players hides: each persona gets its own series too.
+    by_persona = {
+        name: per_run_series([p for p in players if p.get("persona", "") == name])
+        for name in personas
+    }
+    write_tables(folder, players, series, firsts, rows, personas, by_persona)
+    summary = summarise(players, rows, personas, seconds, assets)
+    with open(os.path.join(folder, "summary.json"), "w") as f:
+        json.dump(summary, f, indent=2)
+    charts = draw_charts(folder, players, series, firsts, rows, personas, by_persona)
     write_html(folder, summary, firsts, len(players), charts)
     print(f"report: {folder}/index.html")
     return 0
