@@ -392,5 +392,41 @@ TEST_F(CarController, DragIsReportedFromThe250thSkiddingWheelStep) {
     EXPECT_EQ(reports.back(), 52);
 }
 
+// The wheel models show the wheels turning about their axles: an axle lies along the vehicle's
+// right axis turned by the wheel's steering angle, whatever the vehicle's attitude, and the spin
+// shows as a turn of wheelRotation degrees about it.
+TEST_F(CarController, WheelModelsTurnAboutTheirSteeredAxlesInEveryAttitude) {
+    struct Attitude {
+        const char* name;
+        Vec3 euler;  // degrees
+    };
+    for (const Attitude a :
+         {Attitude{"upright", {0, 0, 0}}, Attitude{"on its side", {0, 30, 90}},
+          Attitude{"upside down", {0, 0, 180}}, Attitude{"nose up, rolled", {-60, 45, 150}}}) {
+        SCOPED_TRACE(a.name);
+        C_CarController* car = makeCar({0, 30, 0});
+        car->isControllable = false;  // a crashed vehicle: nothing holds it level
+        const Quat attitude = Quat::euler(a.euler);
+        car->rigid->setRotation(attitude);
+        for (int i = 0; i < 2; ++i) {
+            car->wheels[static_cast<size_t>(i)].wheelCollider->steerAngle = 25.0f;
+            car->wheels[static_cast<size_t>(i)].wheelRotation = 130.0f;
+        }
+        h.frames(1);
+        const Quat body = car->transform().rotation();
+        ASSERT_LT(angleBetween(body, attitude), 1.0f) << "the vehicle turned in one frame";
+        for (auto& w : car->wheels) {
+            const Quat steered = body * Quat::euler(0, w.wheelCollider->steerAngle, 0);
+            const Quat model = w.wheelModel->transform().rotation();
+            const Vec3 axle = steered * Vec3::right();
+            EXPECT_LT(angleBetween(model * Vec3::right(), axle), 0.05f)
+                << "the wheel wobbles off its axle";
+            const float spin = signedAngle(steered * Vec3::up(), model * Vec3::up(), axle);
+            EXPECT_NEAR(wrapAngle180(spin - w.wheelRotation), 0.0f, 0.05f);
+        }
+        GameObject::destroyImmediate(&car->gameObject());
+    }
+}
+
 }  // namespace
 }  // namespace wf::test

@@ -321,7 +321,9 @@ void C_CarController::updateWheels() {
             Transform& model = w.wheelModel->transform();
             model.setPosition(pose);
             const Quat wr = wc.transform().rotation();
-            model.setRotation(wr * Quat::euler(w.wheelRotation, wc.steerAngle, wr.z));
+            // Spin about the axle, then steer; the collider's world rotation already carries
+            // the vehicle's roll, so nothing more turns about the wheel's forward axis.
+            model.setRotation(wr * Quat::euler(w.wheelRotation, wc.steerAngle, 0.0f));
         }
 
         w.slip = grounded ? clamp01(std::fabs(ground.forwardSlip) + std::fabs(ground.sidewaysSlip))
