@@ -82,6 +82,35 @@ double statusMb(const char* key) {
 double peakResidentMb() {
     return statusMb("VmHWM:");
 }
+// Resident memory by kind: the heap, anonymous maps (large blocks, JIT code, stacks), and the
+// files mapped in, the biggest named apart (the driver's code is most of those).
+void printResidentKinds() {
+    std::ifstream in("/proc/self/smaps");
+    std::map<std::string, double> kb;
+    std::string line, kind;
+    while (std::getline(in, line)) {
+        unsigned long lo = 0, hi = 0;
+        char path[512] = "";
+        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %511s", &lo, &hi, path) >= 2) {
+            const char* slash = std::strrchr(path, '/');
+            kind = path[0] == 0 ? "anonymous" : slash ? slash + 1 : path;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kb[kind] += std::atof(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<double, std::string>> kinds;
+    for (const auto& [k, v] : kb) kinds.push_back({v, k});
+    std::sort(kinds.rbegin(), kinds.rend());
+    std::printf("  resident by kind (MB):");
+    double rest = 0;
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (i < 5)
+            std::printf("%s %s %.1f", i ? "," : "", kinds[i].second.c_str(), kinds[i].first / 1024);
+        else
+            rest += kinds[i].first;
+    std::printf(", the rest %.1f\n", rest / 1024);
+}
+
 void printStage(const char* name) {
     struct mallinfo2 mi = mallinfo2();
     std::printf("  resident after %-26s %6.1f MB (peak %.1f MB) heap %.1f MB mmapped %.1f\n", name,
@@ -115,6 +144,7 @@ int naiveMemory(const Args& a) {
     }
     std::printf("naive renderer alone at %dx%d: peak %.1f MB\n", a.width, a.height,
                 peakResidentMb());
+    printResidentKinds();
     std::printf("@peak_mb %.1f\n", peakResidentMb());
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(w);
@@ -129,6 +159,7 @@ int levelMemory(const Args& a) {
     while (run->frame()) {
     }
     printStage("the run");
+    printResidentKinds();
     if (!run->failure().empty()) {
         std::fprintf(stderr, "bench_render: the run failed: %s\n", run->failure().c_str());
         return 1;

@@ -159,6 +159,19 @@ TEST(Textures, KeepPixelsHeadlessAndRefuseBadData) {
     EXPECT_EQ(d->width(), 2);
     EXPECT_EQ(std::vector<uint8_t>(d->pixels().begin(), d->pixels().end()),
               std::vector<uint8_t>(rgba, rgba + 16));
+
+    // A file is decoded when its pixels are first needed: one whose header is sound but whose
+    // picture data is cut off loads with its size and then shows blank, with an error line.
+    test::TempDir dir("wf-tex");
+    const std::string cut = (dir.path() / "cut.png").string();
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 40);
+    auto c = Texture::fromFile(cut);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->width(), 2);
+    EXPECT_FALSE(c->pixelsInMemory());
+    log::Capture decode;
+    EXPECT_EQ(c->pixels(), std::vector<uint8_t>(16, 255));
+    EXPECT_EQ(decode.count("cannot decode"), 1);
 }
 
 TEST(RenderAssets, MaterialsTexturesAndBuiltInMeshesLoadByPath) {

@@ -403,7 +403,7 @@ TEST_F(Visual, EveryDrawingPassIsTimedAndNamed) {
     EXPECT_STREQ(passName(Pass::Transparent), "transparent");
 }
 
-TEST_F(Visual, AFileTextureDropsItsPixelsOnceUploadedAndReadsThemAgainWhenAsked) {
+TEST_F(Visual, AFileTextureIsDecodedWhenDrawnAndDropsItsPixelsOnceUploaded) {
     test::TempDir dir("wf-tex");
     const std::string file = (dir.path() / "green.png").string();
     std::vector<uint8_t> green(8 * 8 * 4);
@@ -416,7 +416,8 @@ TEST_F(Visual, AFileTextureDropsItsPixelsOnceUploadedAndReadsThemAgainWhenAsked)
     ASSERT_TRUE(tex);
     box->material = std::make_shared<Material>(Color::white());
     box->material->texture = tex;
-    EXPECT_TRUE(tex->pixelsInMemory());
+    EXPECT_FALSE(tex->pixelsInMemory()) << "only its size until it is drawn";
+    EXPECT_EQ(tex->width(), 8);
     h->frames(1);
     EXPECT_FALSE(tex->pixelsInMemory()) << "only the GPU holds them now";
     capture();

@@ -648,6 +648,7 @@ void RenderSystem::render() {
         auto tSwap = Clock::now();
         SDL_GL_SwapWindow(m.window);
         m.stats.swapMs = msSince(tSwap);
+        detail::releaseCompilerAfterUse();
     }
     m.stats.cpuMs += uiCpu + m.simMs;
     m.stats.frameMs = msSince(t0);

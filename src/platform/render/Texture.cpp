@@ -47,14 +47,26 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path) {
         log::error("texture: " + file.error);
         return nullptr;
     }
+    // Only the size now: many pictures a scene names are never shown in a run (other themes,
+    // closed pages), and the pixels of those that are live on the GPU once drawn.
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.bytes.data()),
-                                                static_cast<int>(file.bytes.size()), &w, &h, &n, 4);
-    auto t = fromDecoded(data, w, h, path);
-    if (t) {
-        t->setAssetPath(path);
-        t->file_ = path;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file.bytes.data()),
+                               static_cast<int>(file.bytes.size()), &w, &h, &n)) {
+        log::error("texture: cannot decode " + path + ": " +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        return nullptr;
     }
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        log::error("texture: " + path + " is too large (" + std::to_string(w) + "x" +
+                   std::to_string(h) + ")");
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->width_ = w;
+    t->height_ = h;
+    t->file_ = path;
+    t->released_ = true;
+    t->setAssetPath(path);
     return t;
 }
 
@@ -90,7 +102,7 @@ bool Texture::reloadPixels() const {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file_.c_str(), &w, &h, &n, 4);
     if (!data || w != width_ || h != height_) {
-        log::error("texture: cannot read " + file_ + " again; it shows blank");
+        log::error("texture: cannot decode " + file_ + "; it shows blank");
         if (data) stbi_image_free(data);
         pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
     } else {

@@ -3,8 +3,9 @@
 // Headless runs keep the pixels and the size; nativeHandle() is then 0. With a window the GL
 // texture is made lazily by nativeHandle() (on the main thread), so textures may be created
 // from decoded downloads at any time, even before the window exists. A texture read from a file
-// drops its CPU copy once uploaded and reads the file again when the pixels are asked for or a
-// new GL context needs them; pixels made in code or decoded from memory are kept.
+// holds only its size: the file is decoded when the texture is first drawn or its pixels are
+// asked for, the CPU copy is dropped once uploaded, and the file is read again when a new GL
+// context needs it. Pixels made in code or decoded from memory are kept.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,8 @@ public:
 
     // From RGBA8 pixels, row 0 at the top; null when the size is not positive.
     static std::shared_ptr<Texture> fromPixels(int width, int height, const uint8_t* rgba);
-    // From a PNG or JPG file; null (with an error line) when it cannot be read or decoded.
+    // From a PNG or JPG file; null (with an error line) when it cannot be read or is no picture.
+    // A file whose pixels turn out broken when decoded shows blank, with an error line.
     static std::shared_ptr<Texture> fromFile(const std::string& path);
     // From PNG or JPG bytes in memory (a downloaded image); null with an error line when bad.
     static std::shared_ptr<Texture> fromEncoded(const uint8_t* data, size_t size);
@@ -38,7 +40,7 @@ public:
     int height() const { return height_; }
     // The pixels (read from the file again when the CPU copy was dropped).
     const std::vector<uint8_t>& pixels() const;
-    // False while only the GPU holds the pixels.
+    // False while only the file or the GPU holds the pixels.
     bool pixelsInMemory() const { return !released_; }
     // Bilinear filtering and repeat wrapping (default); false: nearest and clamp.
     void setSmooth(bool smooth);

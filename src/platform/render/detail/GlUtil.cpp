@@ -10,12 +10,16 @@
 namespace wf::render::detail {
 namespace {
 
+// The context compiled its own programs (the UI's) before the first frame.
+bool g_compiled = true;
+
 GLuint compile(GLenum type, const char* body, const char* name, const char* defines) {
     std::string src = epoxy_is_desktop_gl() ? "#version 330 core\n"
                                             : "#version 300 es\nprecision highp float;\n"
                                               "precision highp int;\n";
     src += defines;
     src += body;
+    g_compiled = true;
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -58,6 +62,12 @@ uint32_t linkProgram(const char* vs, const char* fs, const char* name, const cha
         return 0;
     }
     return p;
+}
+
+void releaseCompilerAfterUse() {
+    if (!g_compiled) return;
+    g_compiled = false;
+    glReleaseShaderCompiler();
 }
 
 void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void* data,

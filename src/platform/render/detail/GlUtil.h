@@ -13,6 +13,11 @@ namespace wf::render::detail {
 uint32_t linkProgram(const char* vertex, const char* fragment, const char* name,
                      const char* defines = "");
 
+// Software GL keeps its GLSL compiler's built-in library (several MB) after a compile until it
+// is told to let go. Called after each frame: a frame that compiled gives it back, and the
+// programs of one frame share one rebuild of it.
+void releaseCompilerAfterUse();
+
 // Replaces the contents of a streamed buffer: orphans the old storage so the driver never
 // waits for draws that still read it, and grows the capacity geometrically.
 void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void* data,

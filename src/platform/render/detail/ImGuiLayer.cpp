@@ -57,8 +57,11 @@ bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
         io.DisplaySize = ImVec2(1920, 1080);
         io.DeltaTime = 1.0f / 60.0f;
     }
-    // Glyph metrics stay; the pixels are on the GPU (or not needed headless).
+    // Glyph metrics stay; the pixels are on the GPU (or not needed headless), and the font
+    // files (each held once per baked size) are only read to build the atlas.
     io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
+    if (!io.Fonts->IsBuilt()) log::error("render: the font atlas was lost; text may not show");
     // One empty frame so the current font is set and text can be measured before the first
     // real frame.
     newFrame(1920, 1080, 1.0f / 60.0f);
