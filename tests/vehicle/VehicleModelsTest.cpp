@@ -1,6 +1,7 @@
 // The models built in code: every part faces outwards and every vehicle model is a sound mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -81,15 +82,32 @@ TEST(VehicleModels, EveryModelIsASoundColouredMeshFacingOutwards) {
     ASSERT_GE(paths.size(), 30u);
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        auto m = vehicle_meshes::build(path);
-        ASSERT_TRUE(m);
-        ASSERT_GT(m->triangleCount(), 10u);
-        EXPECT_EQ(m->colors().size(), m->vertexCount());
-        ASSERT_EQ(m->normals().size(), m->vertexCount());
-        for (uint32_t i : m->triangles()) ASSERT_LT(i, m->vertexCount());
-        for (const Vec3& n : m->normals()) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
-        EXPECT_GT(signedVolume(*m), 0.0f) << "faces turned inwards";
-        EXPECT_GT(m->bounds().size().x, 0.0f);
+        auto full = vehicle_meshes::build(path);
+        ASSERT_TRUE(full);
+        ASSERT_GT(full->triangleCount(), 10u);
+        // The coarse versions drawn while the model is small on screen are just as sound, far
+        // lighter, and take up the same space.
+        int levels = 0;
+        for (const render::Mesh* m = full.get(); m; m = m->lod(), ++levels) {
+            SCOPED_TRACE("level " + std::to_string(levels));
+            EXPECT_EQ(m->colors().size(), m->vertexCount());
+            ASSERT_EQ(m->normals().size(), m->vertexCount());
+            for (uint32_t i : m->triangles()) ASSERT_LT(i, m->vertexCount());
+            for (const Vec3& n : m->normals()) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
+            EXPECT_GT(signedVolume(*m), 0.0f) << "faces turned inwards";
+            EXPECT_GT(m->bounds().size().x, 0.0f);
+            if (const render::Mesh* coarse = m->lod()) {
+                EXPECT_LT(coarse->vertexCount() * 3, m->vertexCount() * 2);
+                if (coarse->lod()) {
+                    EXPECT_LT(coarse->lodPixels(), m->lodPixels()) << "coarser only when smaller";
+                }
+                const Vec3 d = coarse->bounds().size() - full->bounds().size();
+                EXPECT_LT(std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}),
+                          0.3f * full->bounds().size().length());
+            }
+        }
+        EXPECT_GE(levels, 2) << "every model has a coarse version";
+        EXPECT_EQ(full->clone()->lod(), nullptr) << "an edited copy draws as it is";
     }
     EXPECT_EQ(vehicle_meshes::build("Meshes/Vehicles/Hotrod/NoSuchPart"), nullptr);
     EXPECT_EQ(vehicle_meshes::build("Meshes/Cube"), nullptr);

@@ -287,6 +287,35 @@ TEST_F(Visual, ASpeckFarAwayIsLeftOutAndTheSameObjectNearbyIsDrawn) {
     EXPECT_TRUE(c.r > 120 && c.g > 120 && c.b < 80) << c.r << "," << c.g << "," << c.b;
 }
 
+TEST_F(Visual, AMeshSmallOnScreenDrawsItsCoarseVersionsAndItsShadowOneForItsSizeInTheMap) {
+    render->setQuality(Quality::High);
+    const Vec3 size{1.6f, 1.6f, 1.6f};
+    auto full = meshes::subdividedBox(size, 12), medium = meshes::subdividedBox(size, 4);
+    auto coarse = meshes::box(size);
+    medium->setLod(coarse, 12);
+    full->setLod(medium, 40);
+    box->mesh = full;
+    box->gameObject().setActive(false);
+    h->frames(1);
+    const int others = render->lastFrameStats().vertices;
+    box->gameObject().setActive(true);
+    // The box's bounding sphere is about 430 / distance pixels in radius on this screen; in the
+    // shadow map it is about 17 texels wherever it stands.
+    struct Case {
+        float z;
+        const Mesh* drawn;
+    } cases[] = {{0, full.get()}, {20, medium.get()}, {50, coarse.get()}, {0, full.get()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        box->transform().setPosition({0, 0.8f, c.z});
+        h->frames(1);
+        const FrameStats& st = render->lastFrameStats();
+        EXPECT_EQ(st.vertices - others, static_cast<int>(c.drawn->vertexCount()));
+        ASSERT_TRUE(st.shadowRefreshed);
+        EXPECT_EQ(st.shadowVertices, static_cast<int>(medium->vertexCount()));
+    }
+}
+
 TEST_F(Visual, ScheduledAndF12ScreenshotsAreWrittenAsPng) {
     test::TempDir dir("wf-shots");
     render->setScreenshotSchedule(dir.str(), 0.25);

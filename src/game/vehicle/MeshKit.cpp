@@ -47,9 +47,28 @@ void MeshKit::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 outward)
         triangles_.insert(triangles_.end(), {a, c, b, a, d, c});
 }
 
+float MeshKit::smallestPart() const {
+    switch (detail_) {
+        case Detail::Full:
+            break;
+        case Detail::Medium:
+            return 0.05f;
+        case Detail::Far:
+            return 0.15f;
+    }
+    return 0.0f;
+}
+
 void MeshKit::box(Vec3 center, Vec3 size, Color color, const BoxShape& s) {
     const Vec3 half = size * 0.5f;
-    const float bevel = std::min({s.bevel, half.x, half.y, half.z});
+    float bevel = std::min({s.bevel, half.x, half.y, half.z});
+    if (detail_ != Detail::Full) {
+        const float middle =
+            std::max(std::min(size.x, size.y), std::min(std::max(size.x, size.y), size.z));
+        if (middle < smallestPart()) return;
+        // Chamfers narrower than a pixel or two at that size are not worth their vertices.
+        if (detail_ == Detail::Far || bevel < 0.05f) bevel = 0.0f;
+    }
     const Vec3 inner{half.x - bevel, half.y - bevel, half.z - bevel};
 
     auto place = [&](Vec3 q) {
@@ -71,23 +90,42 @@ void MeshKit::box(Vec3 center, Vec3 size, Color color, const BoxShape& s) {
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f}) {
             const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
-            const std::vector<float> us = gridCoords(component(half, ua), bevel, s.cell);
-            const std::vector<float> vs = gridCoords(component(half, va), bevel, s.cell);
+            auto colourAt = [&](float u, float v, Vec3& q) {
+                setComponent(q, axis, sign * component(half, axis));
+                setComponent(q, ua, u);
+                setComponent(q, va, v);
+                if (!s.paint) return color;
+                const Vec3 unit{half.x > 0 ? q.x / half.x : 0, half.y > 0 ? q.y / half.y : 0,
+                                half.z > 0 ? q.z / half.z : 0};
+                const Color p = s.paint(unit);
+                return p.a > 0.0f ? p.withAlpha(1.0f) : color;
+            };
+            // Subdivision is there for dents and for paint; a coarse model is never dented, and
+            // a face its paint leaves one colour needs no inner vertices.
+            float faceCell = s.cell;
+            if (detail_ != Detail::Full) {
+                faceCell = 1e6f;
+                if (s.paint) {
+                    const std::vector<float> fu = gridCoords(component(half, ua), bevel, s.cell);
+                    const std::vector<float> fv = gridCoords(component(half, va), bevel, s.cell);
+                    Vec3 q;
+                    const Color first = colourAt(fu[0], fv[0], q);
+                    bool plain = true;
+                    for (float v : fv)
+                        for (float u : fu) {
+                            const Color c = colourAt(u, v, q);
+                            plain = plain && c.r == first.r && c.g == first.g && c.b == first.b;
+                        }
+                    if (!plain) faceCell = s.cell * (detail_ == Detail::Far ? 5.0f : 2.5f);
+                }
+            }
+            const std::vector<float> us = gridCoords(component(half, ua), bevel, faceCell);
+            const std::vector<float> vs = gridCoords(component(half, va), bevel, faceCell);
             const uint32_t base = static_cast<uint32_t>(vertices_.size());
             for (float v : vs)
                 for (float u : us) {
                     Vec3 q;
-                    setComponent(q, axis, sign * component(half, axis));
-                    setComponent(q, ua, u);
-                    setComponent(q, va, v);
-                    Color col = color;
-                    if (s.paint) {
-                        const Vec3 unit{half.x > 0 ? q.x / half.x : 0,
-                                        half.y > 0 ? q.y / half.y : 0,
-                                        half.z > 0 ? q.z / half.z : 0};
-                        const Color p = s.paint(unit);
-                        if (p.a > 0.0f) col = p.withAlpha(1.0f);
-                    }
+                    const Color col = colourAt(u, v, q);
                     vertex(place(q), col);
                 }
             Vec3 outward;
@@ -108,6 +146,18 @@ void MeshKit::box(Vec3 center, Vec3 size, Color color) {
 
 void MeshKit::lathe(Vec3 center, Vec3 axis, const std::vector<Vec2>& profile,
                     const std::vector<Color>& colors, int sides, float bumps, float twist) {
+    if (detail_ != Detail::Full) {
+        float widest = 0.0f;
+        for (Vec2 p : profile) widest = std::max(widest, p.y);
+        if (2.0f * widest < smallestPart()) return;
+        sides = std::max(6, sides / (detail_ == Detail::Far ? 3 : 2));
+        bumps = 0.0f;
+    }
+    ring(center, axis, profile, colors, sides, bumps, twist);
+}
+
+void MeshKit::ring(Vec3 center, Vec3 axis, const std::vector<Vec2>& profile,
+                   const std::vector<Color>& colors, int sides, float bumps, float twist) {
     axis = axis.normalized();
     const Vec3 e1 = anyPerpendicular(axis), e2 = cross(axis, e1);
     const uint32_t base = static_cast<uint32_t>(vertices_.size());
@@ -141,6 +191,28 @@ void MeshKit::wheel(Vec3 c, float r, float w, Color tyre, Color rim, int spokes)
     const Color dark{tyre.r * 0.7f, tyre.g * 0.7f, tyre.b * 0.7f, 1};
     const Color hub{rim.r * 0.55f, rim.g * 0.55f, rim.b * 0.55f, 1};
     const float ri = r * 0.62f;  // rim radius
+    if (detail_ == Detail::Far) {
+        // A drum, its ends shading from the rim to the tyre.
+        ring(c, Vec3::right(), {{-h, 0.0f}, {-h, r}, {h, r}, {h, 0.0f}}, {rim, tyre, tyre, rim}, 6,
+             0.0f, 0.0f);
+        return;
+    }
+    if (detail_ == Detail::Medium) {
+        // A plain tyre, its rims dished in, each spoke one bar through both rims.
+        ring(c, Vec3::right(), {{-h, ri}, {-h, r}, {h, r}, {h, ri}}, {dark, tyre, tyre, dark}, 10,
+             0.0f, 0.0f);
+        for (float side : {-1.0f, 1.0f})
+            ring(c, Vec3::right() * side, {{h * 0.9f, ri}, {h * 0.62f, 0.0f}}, {rim, hub}, 10, 0.0f,
+                 0.0f);
+        for (int k = 0; k < spokes; ++k) {
+            BoxShape s;
+            s.cell = 1e6f;
+            s.rotation = Quat::angleAxis(360.0f * k / spokes, Vec3::right());
+            box(c + s.rotation * Vec3{0, ri * 0.58f, 0}, {h * 1.44f, ri * 0.7f, ri * 0.16f}, rim,
+                s);
+        }
+        return;
+    }
     // Tyre: sidewall, rounded shoulders and a treaded face.
     lathe(c, Vec3::right(),
           {{-h * 0.92f, ri},

@@ -23,6 +23,13 @@ namespace wf {
 
 class MeshKit {
 public:
+    // How much of a model to build. The coarser levels are what the renderer draws while the
+    // model is small on screen: faces are not subdivided beyond what their paint needs, round
+    // parts have fewer sides, wheels lose their spokes and treads, parts too small to see are
+    // left out; Far also drops the chamfers.
+    enum class Detail { Full, Medium, Far };
+    explicit MeshKit(Detail detail = Detail::Full) : detail_(detail) {}
+
     // How a box is shaped beyond its size, all optional.
     struct BoxShape {
         float bevel = 0.0f;  // chamfer at every edge, metres
@@ -51,16 +58,23 @@ public:
     // A pipe along `axis` (exhausts, bars), capped.
     void pipe(Vec3 from, Vec3 to, float radius, Color color, int sides = 10);
 
+    Detail detail() const { return detail_; }
     size_t vertexCount() const { return vertices_.size(); }
     std::shared_ptr<render::Mesh> finish();
 
 private:
+    // Parts whose visible size (a box's middle extent, a round part's diameter) is under this
+    // are left out at the coarser levels.
+    float smallestPart() const;
+    void ring(Vec3 center, Vec3 axis, const std::vector<Vec2>& profile,
+              const std::vector<Color>& colors, int sides, float bumps, float twistDegrees);
     void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 outward);
     uint32_t vertex(Vec3 p, Color c);
 
     std::vector<Vec3> vertices_;
     std::vector<Color> colors_;
     std::vector<uint32_t> triangles_;
+    Detail detail_;
 };
 
 }  // namespace wf

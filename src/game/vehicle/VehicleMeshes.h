@@ -4,7 +4,8 @@
 //
 // They load as mesh assets under "Meshes/Vehicles/<Model>/<Part>", e.g.
 // "Meshes/Vehicles/Hotrod/Shell" or "Meshes/Vehicles/Stuntplane/Propeller". The colours are
-// vertex colours under a white material ("Materials/Vehicles/Paint").
+// vertex colours under a white material ("Materials/Vehicles/Paint"). Each comes with coarser
+// versions (Mesh::lod) for when it is small on screen, built from the same parts.
 #pragma once
 
 #include <memory>

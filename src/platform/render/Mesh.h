@@ -93,11 +93,23 @@ public:
     void setBounds(const Bounds& b) { bounds_ = b; }
     const Bounds& bounds() const { return bounds_; }
 
-    // A coarser version drawn instead while the mesh is small on screen (the round builtin
-    // meshes have one), with the same material and transform; null: none. Copies do not keep
-    // it, since they are made to be edited.
-    void setLod(std::shared_ptr<Mesh> coarse) { lod_ = std::move(coarse); }
+    // A coarser version drawn instead while the mesh's bounding sphere is under `pixels` in
+    // radius on screen (or texels in the shadow map), with the same material and transform;
+    // null: none. The coarse mesh may have a coarser one of its own, for a smaller size. Copies
+    // do not keep it, since they are made to be edited.
+    static constexpr float kDefaultLodPixels = 28.0f;
+    void setLod(std::shared_ptr<Mesh> coarse, float pixels = kDefaultLodPixels) {
+        lod_ = std::move(coarse);
+        lodPixels_ = pixels;
+    }
     const Mesh* lod() const { return lod_.get(); }
+    float lodPixels() const { return lodPixels_; }
+    // The version to draw at a bounding-sphere radius of `pixels`: this mesh or a coarser one.
+    const Mesh* lodFor(float pixels) const {
+        const Mesh* m = this;
+        while (m->lod_ && pixels < m->lodPixels_) m = m->lod_.get();
+        return m;
+    }
 
     // Bumped by every change; the renderer re-uploads when it differs from the uploaded one.
     uint64_t version() const { return version_; }
@@ -122,6 +134,7 @@ private:
     std::vector<uint32_t> triangles_;
     Bounds bounds_;
     std::shared_ptr<Mesh> lod_;
+    float lodPixels_ = kDefaultLodPixels;
     uint64_t version_ = 1;
     mutable Gpu gpu_;
 };

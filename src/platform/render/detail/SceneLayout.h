@@ -19,9 +19,6 @@ constexpr GLsizei kParticleStride = kParticleFloats * sizeof(float);
 // vertices. Larger meshes (vehicles, ground) keep their own buffers and are instanced.
 constexpr size_t kMergeMaxVertices = 512;
 
-// Objects whose bounding sphere is less than this many pixels in radius use their mesh's
-// coarse version (Mesh::lod) when it has one.
-constexpr float kLodPixels = 28.0f;
 // Objects smaller than this on screen (bounding sphere radius in pixels) are not drawn: a speck
 // in the fog costs the vertices of a whole crate. Half the far field of a level is such specks.
 constexpr float kMinPixels = 1.5f;

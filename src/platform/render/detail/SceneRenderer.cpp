@@ -292,6 +292,8 @@ void SceneRenderer::gatherItems() {
     const float fov = view_.camera->fieldOfView;
     const float pixelsAt1m =
         0.5f * static_cast<float>(v.height) / std::tan(clampf(fov, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    const float texelsPerMetre =
+        static_cast<float>(std::clamp(quality_.shadowMapSize, 256, 4096)) / (2 * v.shadowRadius);
     for (MeshRenderer* r : liveRenderers().items) {
         if (!((v.layers >> (r->gameObject().layer() & 31)) & 1u)) continue;
         const Mesh* mesh = r->mesh.get();
@@ -303,10 +305,9 @@ void SceneRenderer::gatherItems() {
         Vec3 d = b.center - v.camPos;
         float d2 = dot(d, d);
         float dist = std::sqrt(d2);
-        // Far away a round mesh's coarse version looks the same and costs a fraction.
-        if (const Mesh* coarse = mesh->lod();
-            coarse && radius * pixelsAt1m < kLodPixels * std::max(dist, 0.01f))
-            mesh = coarse;
+        // Far away a mesh's coarse version looks the same and costs a fraction.
+        const Mesh* authored = mesh;
+        mesh = authored->lodFor(radius * pixelsAt1m / std::max(dist, 0.01f));
         bool inShadowMap = false;
         if (v.shadowLight >= 0) {
             // Inside the shadow map's square, or above it towards the light.
@@ -314,10 +315,13 @@ void SceneRenderer::gatherItems() {
             const float sr = v.shadowRadius;
             inShadowMap = std::fabs(lc.x) < sr + radius && std::fabs(lc.y) < sr + radius;
             if (inShadowMap && r->castShadows && !transparent && lc.z < sr * 2 + radius) {
-                casters_.push_back({r, mesh, mat, 0, 0});
+                // Its size in shadow-map texels picks the caster's version: the same for every
+                // view, so its shadow does not change as the camera comes closer.
+                const Mesh* caster = authored->lodFor(radius * texelsPerMetre);
+                casters_.push_back({r, caster, mat, 0, 0});
                 uint64_t h = reinterpret_cast<uintptr_t>(r) * 0x9e3779b97f4a7c15ull;
-                h ^= (uint64_t(r->transform().version()) << 32) ^ mesh->version() ^
-                     reinterpret_cast<uintptr_t>(mesh);
+                h ^= (uint64_t(r->transform().version()) << 32) ^ caster->version() ^
+                     reinterpret_cast<uintptr_t>(caster);
                 casterSignature_ = casterSignature_ * 1099511628211ull + h;
             }
         }
