@@ -80,14 +80,47 @@ EngineConfig engineConfig(const Options& o) {
     return cfg;
 }
 
+namespace {
+
+// Removes the replay's own data folder, made for it from the recorded store, on every way out,
+// once the game that used it is gone (its last writes would make the folder again).
+struct ReplayFolder {
+    std::string dir;
+    ~ReplayFolder() {
+        if (dir.empty()) return;
+        std::error_code gone;
+        std::filesystem::remove_all(dir, gone);
+        if (gone) log::info("replay: cannot remove " + dir + ": " + gone.message());
+    }
+};
+
+int playSession(const Options& o, const EngineConfig& cfg) {
+    // First, so that a fault anywhere from here on leaves a report.
+    services::crash::install(cfg.dataDir);
+    Engine engine(cfg);
+    Runtime runtime(engine, o);
+    if (!runtime.start()) {
+        prefs::close();
+        return 1;
+    }
+    runtime.run(o.quitAfter);
+    int code = runtime.finish();
+    prefs::close();
+    return code;
+}
+
+}  // namespace
+
 int runGame(const Options& given) {
     Options o = given;
+    ReplayFolder replayFolder;
     if (!o.replayFile.empty()) {
         std::string error;
         if (!prepareReplay(o, error)) {
-            log::error("replay: " + error);
+            log::error("replay: " + error);  // it leaves no folder behind
             return 1;
         }
+        replayFolder.dir = o.dataDir;
     }
     EngineConfig cfg = engineConfig(o);
     std::error_code ec;
@@ -108,23 +141,7 @@ int runGame(const Options& given) {
         return 0;
     }
     log::info("assets: " + cfg.assetsDir);
-    // First, so that a fault anywhere from here on leaves a report.
-    services::crash::install(cfg.dataDir);
-    Engine engine(cfg);
-    Runtime runtime(engine, o);
-    if (!runtime.start()) {
-        prefs::close();
-        return 1;
-    }
-    runtime.run(o.quitAfter);
-    int code = runtime.finish();
-    prefs::close();
-    if (!o.replayFile.empty()) {
-        // The replay's own data folder, made for it from the recorded store.
-        std::error_code gone;
-        std::filesystem::remove_all(cfg.dataDir, gone);
-    }
-    return code;
+    return playSession(o, cfg);
 }
 
 }  // namespace wf::app

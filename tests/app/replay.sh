@@ -8,6 +8,9 @@ reusing=${3:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# Each replay makes its own data folder from the recording; none may outlive its replay.
+export TMPDIR="$tmp/tmpdir"
+mkdir -p "$TMPDIR"
 # A report without its wall times, which are the only values allowed to differ.
 steady() { grep -v '"wallSeconds"' "$1"; }
 play() { # NAME ARGS...: a headless autoplay session in its own data folder
@@ -107,6 +110,9 @@ PY
     timeout 60 "$game" --headless --replay "$tmp/t.rec" >"$tmp/v.replay" 2>&1 \
         && fail "a replay from a changed store exits with 0"
     grep -q "is not the store the recording began with" "$tmp/v.replay" || fail "no store line"
+    # A replay that cannot start (no assets where it is told to look) leaves no folder either.
+    timeout 60 "$game" --headless --replay "$tmp/u.rec" --assets "$tmp/no-assets" \
+        >"$tmp/a.replay" 2>&1 && fail "a replay without assets exits with 0"
     # A session after a crash finds the last writes in the store's log beside it, and so does
     # its replay.
     "$game" --headless --offline --data-dir "$tmp/killed" --autoplay 50 >/dev/null 2>&1 &
@@ -186,4 +192,6 @@ assert game > 2.9 and wall >= 0.95 * game / $speed, (game, wall)" \
     fail "unknown case $case_"
     ;;
 esac
+left=$(ls -A "$TMPDIR")
+[ -z "$left" ] || fail "replays left their data folders behind: $left"
 echo ok
