@@ -279,6 +279,31 @@ TEST_F(RivalCar, WaitsForTheLaunchThenDrivesToJustPastItsLimit) {
     EXPECT_TRUE(rival->isStartnow);  // it has arrived, not stopped
 }
 
+TEST_F(RivalCar, SwitchedOffAndOnBeforeTheLaunchStillSetsOff) {
+    h.frames(1);
+    struct Case {
+        const char* name;
+        void (*toggle)(AIcarontrack&, bool);
+    };
+    const Case cases[] = {
+        {"its object", [](AIcarontrack& r, bool on) { r.gameObject().setActive(on); }},
+        {"the component", [](AIcarontrack& r, bool on) { r.setEnabled(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->setPosition({0, 0.8f, 0});
+        rival->isStartnow = false;
+        c.toggle(*rival, false);
+        h.frames(1);
+        c.toggle(*rival, true);
+        h.frames(1);
+        launch();
+        h.seconds(1.0);
+        EXPECT_TRUE(rival->isStartnow);
+        EXPECT_NEAR(z(), 20.0f, 1.0f);
+    }
+}
+
 TEST_F(RivalCar, StopsForGoodOnABodyOrOnLayersNineAndTen) {
     struct Case {
         const char* name;

@@ -14,18 +14,15 @@ void AIcarontrack::visitFields(FieldVisitor& v) {
     v.field("isStartnow", isStartnow);
 }
 
-void AIcarontrack::start() {
-    if (!subscribed_) {
-        C_CarController::isvehiclelaunchedevent.subscribe(this, [this] {
-            if (!stopped_) Checknow();
-        });
-        subscribed_ = true;
-    }
+// Heard while enabled, so a car switched off and on again still sets off at the launch.
+void AIcarontrack::onEnable() {
+    C_CarController::isvehiclelaunchedevent.subscribe(this, [this] {
+        if (!stopped_) Checknow();
+    });
 }
 
 void AIcarontrack::onDisable() {
-    if (subscribed_) C_CarController::isvehiclelaunchedevent.unsubscribe(this);
-    subscribed_ = false;
+    C_CarController::isvehiclelaunchedevent.unsubscribe(this);
 }
 
 void AIcarontrack::lateUpdate() {

@@ -24,7 +24,7 @@ public:
     static constexpr int kStopLayerB = 10;
 
     void visitFields(FieldVisitor& v) override;
-    void start() override;
+    void onEnable() override;
     void onDisable() override;
     void lateUpdate() override;
     void onCollisionEnter(const Collision& collision) override;
@@ -32,7 +32,6 @@ public:
     void Checknow() { isStartnow = true; }
 
 private:
-    bool subscribed_ = false;
     bool stopped_ = false;  // a stop is for good; a later launch does not start it again
 };
 
