@@ -19,6 +19,9 @@
 namespace wf::render {
 namespace {
 
+// Radius on screen, in pixels, under which the round meshes take their coarsest version.
+constexpr float kSpeckLodPixels = 8.0f;
+
 std::shared_ptr<Asset> builtinMesh(const std::string& path) {
     static const std::string prefix = "Meshes/";
     if (path.rfind(prefix, 0) != 0) return nullptr;
@@ -32,11 +35,16 @@ std::shared_ptr<Asset> builtinMesh(const std::string& path) {
     } else if (name == "Wedge") {
         m = meshes::wedge();
     } else if (name == "Cylinder") {
+        // A few pixels across, six sides read as round.
+        auto coarse = meshes::cylinder(0.5f, 1.0f, 10);
+        coarse->setLod(meshes::cylinder(0.5f, 1.0f, 6), kSpeckLodPixels);
         m = meshes::cylinder();
-        m->setLod(meshes::cylinder(0.5f, 1.0f, 10));
+        m->setLod(std::move(coarse));
     } else if (name == "Sphere") {
+        auto coarse = meshes::sphere(0.5f, 6, 10);
+        coarse->setLod(meshes::sphere(0.5f, 4, 6), kSpeckLodPixels);
         m = meshes::sphere();
-        m->setLod(meshes::sphere(0.5f, 6, 10));
+        m->setLod(std::move(coarse));
     } else if (name == "Plane")
         m = meshes::plane();
     else if (name == "Quad")

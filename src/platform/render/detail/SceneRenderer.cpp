@@ -609,40 +609,61 @@ void SceneRenderer::writeInstance(const MeshRenderer& r, float* out) const {
 }
 
 void SceneRenderer::appendMerged(const Item& it, bool depthOnly) {
+    // Straight stores into storage grown once per item: this runs for every vertex of every
+    // small object each frame.
     const Mesh& mesh = *it.mesh;
-    const Mat4& m = it.renderer->transform().localToWorld();
+    const float* m = it.renderer->transform().localToWorld().m;
     std::vector<float>& out = depthOnly ? casterVerts_ : mergedVerts_;
     std::vector<uint32_t>& idx = depthOnly ? casterIdx_ : mergedIdx_;
     const size_t stride = depthOnly ? 3 : kVertexFloats;
-    const uint32_t base = static_cast<uint32_t>(out.size() / stride);
-    const auto& pos = mesh.vertices();
-    const size_t n = pos.size();
+    const size_t first = out.size();
+    const uint32_t base = static_cast<uint32_t>(first / stride);
+    const Vec3* pos = mesh.vertices().data();
+    const size_t n = mesh.vertexCount();
+    out.resize(first + n * stride);
+    float* o = out.data() + first;
+    auto point = [m](Vec3 p, float* to) {
+        to[0] = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        to[1] = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        to[2] = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    };
     if (depthOnly) {
-        for (size_t i = 0; i < n; ++i) {
-            Vec3 p = m.transformPoint(pos[i]);
-            out.insert(out.end(), {p.x, p.y, p.z});
-        }
+        for (size_t i = 0; i < n; ++i, o += 3) point(pos[i], o);
     } else {
         Vec3 nm[3];
-        normalMatrix(m, nm);
+        normalMatrix(it.renderer->transform().localToWorld(), nm);
         const auto& nrm = mesh.normals();
         const auto& col = mesh.colors();
         const auto& uv = mesh.uv();
         const bool hasN = nrm.size() >= n, hasC = col.size() >= n, hasUv = uv.size() >= n;
-        for (size_t i = 0; i < n; ++i) {
-            Vec3 p = m.transformPoint(pos[i]);
-            Vec3 a = hasN ? nrm[i] : Vec3::up();
-            Vec3 q = nm[0] * a.x + nm[1] * a.y + nm[2] * a.z;
-            Color c = hasC ? col[i] : Color::white();
-            Vec2 t = hasUv ? uv[i] : Vec2{};
-            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, c.r, c.g, c.b, c.a, t.x, t.y});
+        for (size_t i = 0; i < n; ++i, o += kVertexFloats) {
+            point(pos[i], o);
+            const Vec3 a = hasN ? nrm[i] : Vec3::up();
+            o[3] = nm[0].x * a.x + nm[1].x * a.y + nm[2].x * a.z;
+            o[4] = nm[0].y * a.x + nm[1].y * a.y + nm[2].y * a.z;
+            o[5] = nm[0].z * a.x + nm[1].z * a.y + nm[2].z * a.z;
+            const Color c = hasC ? col[i] : Color::white();
+            o[6] = c.r;
+            o[7] = c.g;
+            o[8] = c.b;
+            o[9] = c.a;
+            const Vec2 t = hasUv ? uv[i] : Vec2{};
+            o[10] = t.x;
+            o[11] = t.y;
         }
     }
     const auto& tri = mesh.triangles();
+    const size_t firstIndex = idx.size();
+    idx.resize(firstIndex + tri.size() / 3 * 3);
+    uint32_t* d = idx.data() + firstIndex;
     for (size_t i = 0; i + 2 < tri.size(); i += 3) {
         if (tri[i] >= n || tri[i + 1] >= n || tri[i + 2] >= n) continue;  // logged at upload
-        idx.insert(idx.end(), {base + tri[i], base + tri[i + 1], base + tri[i + 2]});
+        d[0] = base + tri[i];
+        d[1] = base + tri[i + 1];
+        d[2] = base + tri[i + 2];
+        d += 3;
     }
+    idx.resize(static_cast<size_t>(d - idx.data()));
 }
 
 }  // namespace wf::render::detail
