@@ -22,6 +22,36 @@ float signedVolume(const render::Mesh& m) {
     return static_cast<float>(v / 6.0);
 }
 
+// Vertices of `fine` that no triangle of `coarse` passes through with the same colour there.
+size_t uncovered(const render::Mesh& fine, const render::Mesh& coarse) {
+    const auto& p = coarse.vertices();
+    const auto& c = coarse.colors();
+    const auto& t = coarse.triangles();
+    size_t missing = 0;
+    for (size_t v = 0; v < fine.vertexCount(); ++v) {
+        const Vec3 q = fine.vertices()[v];
+        const Color want = fine.colors()[v];
+        bool found = false;
+        for (size_t i = 0; i + 2 < t.size() && !found; i += 3) {
+            const Vec3 a = p[t[i]], e1 = p[t[i + 1]] - a, e2 = p[t[i + 2]] - a;
+            const Vec3 n = cross(e1, e2);
+            const float area2 = dot(n, n);
+            if (area2 < 1e-12f || std::fabs(dot(q - a, n)) > 1e-3f * std::sqrt(area2)) continue;
+            // Barycentric coordinates of q in the triangle's plane.
+            const Vec3 d = q - a;
+            const float w1 = dot(cross(d, e2), n) / area2, w2 = dot(cross(e1, d), n) / area2;
+            if (w1 < -1e-4f || w2 < -1e-4f || w1 + w2 > 1.0001f) continue;
+            const Color ca = c[t[i]], c1 = c[t[i + 1]], c2 = c[t[i + 2]];
+            auto lerp = [&](float x, float y, float z) { return x + (y - x) * w1 + (z - x) * w2; };
+            found = std::fabs(lerp(ca.r, c1.r, c2.r) - want.r) < 0.01f &&
+                    std::fabs(lerp(ca.g, c1.g, c2.g) - want.g) < 0.01f &&
+                    std::fabs(lerp(ca.b, c1.b, c2.b) - want.b) < 0.01f;
+        }
+        missing += found ? 0 : 1;
+    }
+    return missing;
+}
+
 TEST(MeshKit, PartsAreClosedAndFaceOutwards) {
     struct Case {
         const char* name;
@@ -96,7 +126,11 @@ TEST(VehicleModels, EveryModelIsASoundColouredMeshFacingOutwards) {
             for (const Vec3& n : m->normals()) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
             EXPECT_GT(signedVolume(*m), 0.0f) << "faces turned inwards";
             EXPECT_GT(m->bounds().size().x, 0.0f);
-            if (const render::Mesh* coarse = m->lod()) {
+            if (const render::Mesh* coarse = m->lod(); coarse && std::isinf(m->lodPixels())) {
+                // Drawn at every size while undented: it must look the same.
+                EXPECT_LT(coarse->vertexCount(), m->vertexCount());
+                EXPECT_EQ(uncovered(*m, *coarse), 0u) << "of " << m->vertexCount() << " vertices";
+            } else if (coarse) {
                 EXPECT_LT(coarse->vertexCount() * 3, m->vertexCount() * 2);
                 if (coarse->lod()) {
                     EXPECT_LT(coarse->lodPixels(), m->lodPixels()) << "coarser only when smaller";

@@ -314,6 +314,12 @@ TEST_F(Visual, AMeshSmallOnScreenDrawsItsCoarseVersionsAndItsShadowOneForItsSize
         ASSERT_TRUE(st.shadowRefreshed);
         EXPECT_EQ(st.shadowVertices, static_cast<int>(medium->vertexCount()));
     }
+    // Once edited the mesh no longer matches its coarse versions: it draws as it is.
+    full->editVertices()[0].y += 0.01f;
+    box->transform().setPosition({0, 0.8f, 50});
+    h->frames(1);
+    EXPECT_EQ(render->lastFrameStats().vertices - others, static_cast<int>(full->vertexCount()));
+    EXPECT_EQ(render->lastFrameStats().shadowVertices, static_cast<int>(full->vertexCount()));
 }
 
 TEST_F(Visual, ScheduledAndF12ScreenshotsAreWrittenAsPng) {

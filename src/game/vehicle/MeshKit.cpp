@@ -50,6 +50,7 @@ void MeshKit::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, Vec3 outward)
 float MeshKit::smallestPart() const {
     switch (detail_) {
         case Detail::Full:
+        case Detail::Exact:
             break;
         case Detail::Medium:
             return 0.05f;
@@ -62,7 +63,7 @@ float MeshKit::smallestPart() const {
 void MeshKit::box(Vec3 center, Vec3 size, Color color, const BoxShape& s) {
     const Vec3 half = size * 0.5f;
     float bevel = std::min({s.bevel, half.x, half.y, half.z});
-    if (detail_ != Detail::Full) {
+    if (detail_ == Detail::Medium || detail_ == Detail::Far) {
         const float middle =
             std::max(std::min(size.x, size.y), std::min(std::max(size.x, size.y), size.z));
         if (middle < smallestPart()) return;
@@ -87,46 +88,72 @@ void MeshKit::box(Vec3 center, Vec3 size, Color color, const BoxShape& s) {
         return center + s.rotation * q;
     };
 
+    // A point of the face across `axis` on side `sign`, at `u` and `v` along the next two axes:
+    // where it goes and its colour.
+    auto sample = [&](int axis, float sign, float u, float v, Vec3& at) {
+        Vec3 q;
+        setComponent(q, axis, sign * component(half, axis));
+        setComponent(q, (axis + 1) % 3, u);
+        setComponent(q, (axis + 2) % 3, v);
+        at = place(q);
+        if (!s.paint) return color;
+        const Vec3 unit{half.x > 0 ? q.x / half.x : 0, half.y > 0 ? q.y / half.y : 0,
+                        half.z > 0 ? q.z / half.z : 0};
+        const Color p = s.paint(unit);
+        return p.a > 0.0f ? p.withAlpha(1.0f) : color;
+    };
+    // Grid coordinates per axis, shared by the four faces along it so that neighbouring faces
+    // meet vertex for vertex. The coarser levels sample the paint on a coarser grid.
+    const float cellScale = detail_ == Detail::Medium ? 2.5f : detail_ == Detail::Far ? 5.0f : 1.0f;
+    std::vector<float> coords[3];
+    for (int a = 0; a < 3; ++a)
+        coords[a] = gridCoords(component(half, a), bevel, s.cell * cellScale);
+    // Subdivision is there for dents and for paint; a model that is only drawn is never dented.
+    // Below full detail a grid line goes where, on all four faces, it lies straight between its
+    // neighbours and has their colour: what is drawn stays the same without it.
+    if (detail_ != Detail::Full)
+        for (int a = 0; a < 3; ++a) {
+            const std::vector<float> all = coords[a];
+            std::vector<float>& kept = coords[a];
+            kept.assign(1, all.front());
+            for (size_t i = 1; i + 1 < all.size(); ++i) {
+                const float prev = kept.back(), next = all[i + 1];
+                const float t = (all[i] - prev) / (next - prev);
+                bool needed = false;
+                for (int n = 0; n < 3 && !needed; ++n) {
+                    if (n == a) continue;
+                    const int b = 3 - n - a;
+                    const bool aIsU = (n + 1) % 3 == a;
+                    for (float sign : {-1.0f, 1.0f})
+                        for (float w : coords[b]) {
+                            auto at = [&](float c, Vec3& pos) {
+                                return aIsU ? sample(n, sign, c, w, pos)
+                                            : sample(n, sign, w, c, pos);
+                            };
+                            Vec3 p0, p1, p2;
+                            const Color c0 = at(prev, p0), c1 = at(all[i], p1), c2 = at(next, p2);
+                            const bool sameColour = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b &&
+                                                    c1.r == c2.r && c1.g == c2.g && c1.b == c2.b;
+                            needed =
+                                needed || !sameColour || distance(p1, p0 + (p2 - p0) * t) > 1e-4f;
+                        }
+                }
+                if (needed) kept.push_back(all[i]);
+            }
+            kept.push_back(all.back());
+        }
+
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f}) {
             const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
-            auto colourAt = [&](float u, float v, Vec3& q) {
-                setComponent(q, axis, sign * component(half, axis));
-                setComponent(q, ua, u);
-                setComponent(q, va, v);
-                if (!s.paint) return color;
-                const Vec3 unit{half.x > 0 ? q.x / half.x : 0, half.y > 0 ? q.y / half.y : 0,
-                                half.z > 0 ? q.z / half.z : 0};
-                const Color p = s.paint(unit);
-                return p.a > 0.0f ? p.withAlpha(1.0f) : color;
-            };
-            // Subdivision is there for dents and for paint; a coarse model is never dented, and
-            // a face its paint leaves one colour needs no inner vertices.
-            float faceCell = s.cell;
-            if (detail_ != Detail::Full) {
-                faceCell = 1e6f;
-                if (s.paint) {
-                    const std::vector<float> fu = gridCoords(component(half, ua), bevel, s.cell);
-                    const std::vector<float> fv = gridCoords(component(half, va), bevel, s.cell);
-                    Vec3 q;
-                    const Color first = colourAt(fu[0], fv[0], q);
-                    bool plain = true;
-                    for (float v : fv)
-                        for (float u : fu) {
-                            const Color c = colourAt(u, v, q);
-                            plain = plain && c.r == first.r && c.g == first.g && c.b == first.b;
-                        }
-                    if (!plain) faceCell = s.cell * (detail_ == Detail::Far ? 5.0f : 2.5f);
-                }
-            }
-            const std::vector<float> us = gridCoords(component(half, ua), bevel, faceCell);
-            const std::vector<float> vs = gridCoords(component(half, va), bevel, faceCell);
+            const std::vector<float>& us = coords[ua];
+            const std::vector<float>& vs = coords[va];
             const uint32_t base = static_cast<uint32_t>(vertices_.size());
             for (float v : vs)
                 for (float u : us) {
-                    Vec3 q;
-                    const Color col = colourAt(u, v, q);
-                    vertex(place(q), col);
+                    Vec3 at;
+                    const Color col = sample(axis, sign, u, v, at);
+                    vertex(at, col);
                 }
             Vec3 outward;
             setComponent(outward, axis, sign);
@@ -146,7 +173,7 @@ void MeshKit::box(Vec3 center, Vec3 size, Color color) {
 
 void MeshKit::lathe(Vec3 center, Vec3 axis, const std::vector<Vec2>& profile,
                     const std::vector<Color>& colors, int sides, float bumps, float twist) {
-    if (detail_ != Detail::Full) {
+    if (detail_ == Detail::Medium || detail_ == Detail::Far) {
         float widest = 0.0f;
         for (Vec2 p : profile) widest = std::max(widest, p.y);
         if (2.0f * widest < smallestPart()) return;

@@ -23,11 +23,12 @@ namespace wf {
 
 class MeshKit {
 public:
-    // How much of a model to build. The coarser levels are what the renderer draws while the
-    // model is small on screen: faces are not subdivided beyond what their paint needs, round
-    // parts have fewer sides, wheels lose their spokes and treads, parts too small to see are
-    // left out; Far also drops the chamfers.
-    enum class Detail { Full, Medium, Far };
+    // How much of a model to build. Full subdivides every face so that dents have vertices to
+    // move. Exact looks the same undented with only the vertices its shape and paint need. The
+    // coarser levels are what the renderer draws while the model is small on screen: the paint
+    // is sampled on a coarser grid, round parts have fewer sides, wheels lose their spokes and
+    // treads, parts too small to see are left out; Far also drops the chamfers.
+    enum class Detail { Full, Exact, Medium, Far };
     explicit MeshKit(Detail detail = Detail::Full) : detail_(detail) {}
 
     // How a box is shaped beyond its size, all optional.

@@ -410,7 +410,8 @@ void streetCar(MeshKit& k, Vec3 size, float cabinFrom, float cabinTo, float cabi
     k.box({0, y0 + size.y + cabinHeight * 0.5f - 0.02f, (cabinFrom + cabinTo) * 0.5f},
           {size.x * 0.9f, cabinHeight, len}, paint, cabin);
     // Where the car is drawn coarse its wheels are a few pixels across: no spokes.
-    const int spokes = k.detail() == MeshKit::Detail::Full ? 5 : 0;
+    const bool coarse = k.detail() == MeshKit::Detail::Medium || k.detail() == MeshKit::Detail::Far;
+    const int spokes = coarse ? 0 : 5;
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
             k.wheel({sx * (size.x * 0.5f - 0.08f), wheelRadius,
@@ -424,6 +425,9 @@ void streetCar(MeshKit& k, Vec3 size, float cabinFrom, float cabinTo, float cabi
 struct Model {
     const char* path;
     std::function<void(MeshKit&)> build;
+    // Wheels keep their spokes and treads down to a smaller size than a body its trim: close
+    // up in the garage they show.
+    float lodScale = 1.0f;
 };
 
 const std::vector<Model>& models() {
@@ -436,35 +440,35 @@ const std::vector<Model>& models() {
             return [=](MeshKit& k) { plate(k, size, c, bevel, edge); };
         };
         m.push_back({"Rustbucket/Shell", rustbucket});
-        m.push_back({"Rustbucket/Wheel", wheel(0.42f, 0.32f, hex(0xE8E4DA), 6)});
+        m.push_back({"Rustbucket/Wheel", wheel(0.42f, 0.32f, hex(0xE8E4DA), 6), 0.75f});
         m.push_back({"Rustbucket/Bumper", part({1.9f, 0.18f, 0.16f}, kChrome, 0.06f)});
         m.push_back({"Rustbucket/Hood", part({1.6f, 0.06f, 1.2f}, hex(0x22B8A8), 0.03f)});
         m.push_back({"Hotrod/Shell", hotrod});
-        m.push_back({"Hotrod/WheelFront", wheel(0.34f, 0.4f, kChrome, 8)});
-        m.push_back({"Hotrod/WheelRear", wheel(0.46f, 0.4f, kChrome, 8)});
+        m.push_back({"Hotrod/WheelFront", wheel(0.34f, 0.4f, kChrome, 8), 0.75f});
+        m.push_back({"Hotrod/WheelRear", wheel(0.46f, 0.4f, kChrome, 8), 0.75f});
         m.push_back({"Hotrod/Bumper", part({1.3f, 0.14f, 0.14f}, kChrome, 0.06f)});
         m.push_back(
             {"Hotrod/Spoiler", part({1.6f, 0.06f, 0.45f}, hex(0x2F6BFF), 0.025f, hex(0xFFC21A))});
         m.push_back({"Dunebuggy/Shell", dunebuggy});
-        m.push_back({"Dunebuggy/Wheel", wheel(0.45f, 0.42f, hex(0xFF8A1A), 5)});
+        m.push_back({"Dunebuggy/Wheel", wheel(0.45f, 0.42f, hex(0xFF8A1A), 5), 0.75f});
         m.push_back({"Dunebuggy/Bumper", [](MeshKit& k) {
                          k.pipe({-0.7f, 0, 0}, {0.7f, 0, 0}, 0.06f, hex(0x1C1D20));
                      }});
         m.push_back(
             {"Dunebuggy/RearWing", part({1.4f, 0.05f, 0.5f}, hex(0x1C1D20), 0.02f, hex(0x86D81A))});
         m.push_back({"Monstertruck/Shell", monstertruck});
-        m.push_back({"Monstertruck/Wheel", wheel(0.85f, 0.7f, hex(0xFFD21F), 6)});
+        m.push_back({"Monstertruck/Wheel", wheel(0.85f, 0.7f, hex(0xFFD21F), 6), 0.75f});
         m.push_back({"Monstertruck/Bumper", part({2.0f, 0.3f, 0.25f}, kChrome, 0.08f)});
         m.push_back({"Monstertruck/Tailgate",
                      part({1.9f, 0.55f, 0.08f}, hex(0xF0287E), 0.03f, hex(0xFFD21F))});
         m.push_back({"Rocketcar/Shell", rocketcar});
-        m.push_back({"Rocketcar/Wheel", wheel(0.38f, 0.36f, hex(0x2A2C31), 3)});
+        m.push_back({"Rocketcar/Wheel", wheel(0.38f, 0.36f, hex(0x2A2C31), 3), 0.75f});
         m.push_back({"Rocketcar/Bumper", part({1.3f, 0.1f, 0.12f}, hex(0xFF3D1F), 0.04f)});
         m.push_back(
             {"Rocketcar/Wing", part({1.5f, 0.05f, 0.4f}, hex(0xFF3D1F), 0.02f, hex(0xF3F5F8))});
         m.push_back({"Stuntplane/Shell", stuntplane});
         m.push_back({"Stuntplane/Propeller", propeller});
-        m.push_back({"Stuntplane/Wheel", wheel(0.38f, 0.24f, hex(0xE2262B), 5)});
+        m.push_back({"Stuntplane/Wheel", wheel(0.38f, 0.24f, hex(0xE2262B), 5), 0.75f});
         m.push_back({"Stuntplane/Stabiliser",
                      part({2.5f, 0.1f, 0.75f}, hex(0xFFC81F), 0.04f, hex(0xE2262B))});
         m.push_back({"Stuntplane/Rudder", part({0.08f, 0.7f, 0.45f}, hex(0xE2262B), 0.02f)});
@@ -511,19 +515,26 @@ std::shared_ptr<render::Mesh> build(std::string_view path) {
                 return k.finish();
             };
             auto full = level(MeshKit::Detail::Full);
+            auto exact = level(MeshKit::Detail::Exact);
             auto medium = level(MeshKit::Detail::Medium);
             auto far = level(MeshKit::Detail::Far);
-            // A level only where it saves a good share of the vertices of the finer one.
+            // A coarse level only where it saves a good share of the vertices of the finer one.
             auto saves = [](const render::Mesh& coarse, const render::Mesh& fine) {
                 return !coarse.triangles().empty() &&
                        coarse.vertexCount() * 3 < fine.vertexCount() * 2;
             };
-            if (saves(*medium, *full)) {
-                if (saves(*far, *medium)) medium->setLod(far, kFarPixels);
-                full->setLod(medium, kMediumPixels);
-            } else if (saves(*far, *full)) {
-                full->setLod(far, kFarPixels);
+            render::Mesh* finest = full.get();
+            // Undented the model draws as its exact version at every size; a dent is made on
+            // a copy of the full one, which has no coarse versions.
+            if (exact->vertexCount() < full->vertexCount()) {
+                full->setLod(exact, INFINITY);
+                finest = exact.get();
             }
+            if (saves(*medium, *finest)) {
+                finest->setLod(medium, kMediumPixels * m.lodScale);
+                finest = medium.get();
+            }
+            if (saves(*far, *finest)) finest->setLod(far, kFarPixels * m.lodScale);
             return full;
         }
     return nullptr;

@@ -94,20 +94,24 @@ public:
     const Bounds& bounds() const { return bounds_; }
 
     // A coarser version drawn instead while the mesh's bounding sphere is under `pixels` in
-    // radius on screen (or texels in the shadow map), with the same material and transform;
-    // null: none. The coarse mesh may have a coarser one of its own, for a smaller size. Copies
-    // do not keep it, since they are made to be edited.
+    // radius on screen (or texels in the shadow map; INFINITY: at every size, for a version
+    // that looks the same), with the same material and transform; null: none. The coarse mesh
+    // may have a coarser one of its own, for a smaller size. It stands in only while the mesh
+    // is not changed after this call, and copies do not keep it, since they are made to be
+    // edited.
     static constexpr float kDefaultLodPixels = 28.0f;
     void setLod(std::shared_ptr<Mesh> coarse, float pixels = kDefaultLodPixels) {
         lod_ = std::move(coarse);
         lodPixels_ = pixels;
+        lodVersion_ = version_;
     }
     const Mesh* lod() const { return lod_.get(); }
     float lodPixels() const { return lodPixels_; }
     // The version to draw at a bounding-sphere radius of `pixels`: this mesh or a coarser one.
     const Mesh* lodFor(float pixels) const {
         const Mesh* m = this;
-        while (m->lod_ && pixels < m->lodPixels_) m = m->lod_.get();
+        while (m->lod_ && pixels < m->lodPixels_ && m->version_ == m->lodVersion_)
+            m = m->lod_.get();
         return m;
     }
 
@@ -135,6 +139,7 @@ private:
     Bounds bounds_;
     std::shared_ptr<Mesh> lod_;
     float lodPixels_ = kDefaultLodPixels;
+    uint64_t lodVersion_ = 0;  // the version the coarse one was made for
     uint64_t version_ = 1;
     mutable Gpu gpu_;
 };
