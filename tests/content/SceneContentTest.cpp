@@ -22,8 +22,10 @@
 #include "platform/data/Registry.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Animator.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 
@@ -243,6 +245,43 @@ TEST_F(LevelScene, ARunOfEveryThemeLaunchesCrashesIntoTheFieldAndPays) {
         ASSERT_TRUE(h.until([&] { return C_GameManager::Instance() != &gm; }, 10.0));
         EXPECT_EQ(C_API::GetCurrency(), coins + score);
         EXPECT_EQ(errorLines(h), std::vector<std::string>{});
+    }
+}
+
+// A vehicle that skids off the lane meets the scenery at bumper height: each part drawn there
+// must have something solid of the scenery under it, or the car drives into a building and out
+// of sight.
+TEST_F(LevelScene, SceneryBesideTheFieldIsSolidWhereAVehicleMeetsIt) {
+    for (int theme = 1; theme <= 5; ++theme) {
+        SCOPED_TRACE("Theme" + std::to_string(theme));
+        load(theme);
+        GameObject* roots[] = {GameObject::find("Scenery"), GameObject::find("SpinningScenery")};
+        ASSERT_TRUE(roots[0] && roots[1]);
+        auto isScenery = [&](const Transform* t) {
+            return t &&
+                   (t->isChildOf(&roots[0]->transform()) || t->isChildOf(&roots[1]->transform()));
+        };
+        int checked = 0;
+        for (GameObject* root : roots) {
+            for (Transform* piece : root->transform().children()) {
+                const float ground = piece->position().y;
+                std::vector<render::MeshRenderer*> parts;
+                piece->gameObject().getComponentsInChildren(parts);
+                for (render::MeshRenderer* part : parts) {
+                    const render::Bounds b = part->worldBounds();
+                    if (b.min().y > ground + 1.0f || b.max().y < ground + 0.5f) continue;
+                    const Vec3 at = part->transform().position();
+                    const float top = b.max().y + 0.5f;
+                    RaycastHit hit;
+                    const bool solid =
+                        Physics::raycast({at.x, top, at.z}, {0, -1, 0}, hit, top - ground) &&
+                        isScenery(hit.transform);
+                    EXPECT_TRUE(solid) << part->gameObject().path() << " is not solid";
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 20);
     }
 }
 

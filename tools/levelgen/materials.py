@@ -141,10 +141,19 @@ def mesh(o, mesh_name, mat, shadows=True):
     return o.comp("MeshRenderer", **f)
 
 
+# Box collider sizes for solid parts, in the unit mesh's space: a cube exactly, a round shape by a
+# box a little inside it, so nothing invisible sticks out of the rounded sides.
+SOLID_BOX = {"Cube": None, "Cylinder": [0.75, 1, 0.75], "Sphere": [0.7, 0.7, 0.7]}
+
+
 def part(parent, name, mesh_name, mat, position=(0, 0, 0), scale=(1, 1, 1), rotation=None,
-         shadows=True):
+         shadows=True, solid=False):
+    """A mesh child; `solid` gives it a static box collider, for scenery a vehicle can run into."""
     o = parent.child(name, position=position, scale=scale, rotation=rotation)
     mesh(o, mesh_name, mat, shadows)
+    if solid:
+        size = SOLID_BOX[mesh_name]
+        o.comp("BoxCollider", **({} if size is None else {"size": size}))
     return o
 
 

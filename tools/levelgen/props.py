@@ -106,7 +106,7 @@ def windmill(m, shared):
     o = Obj("Windmill")
     for i, (x, z) in enumerate(((-1.2, -1.2), (1.2, -1.2), (-1.2, 1.2), (1.2, 1.2))):
         part(o, "Leg%d" % i, "Cube", m["mill"], position=(x * 0.6, 4.5, z * 0.6),
-             rotation=(z * 6, 0, -x * 6), scale=(0.18, 9.2, 0.18))
+             rotation=(z * 6, 0, -x * 6), scale=(0.18, 9.2, 0.18), solid=True)
     part(o, "Deck", "Cube", m["mill"], position=(0, 9.1, 0), scale=(1.4, 0.15, 1.4))
     part(o, "Vane", "Cube", m["millvane"], position=(0, 9.9, 2.2), scale=(0.06, 1.2, 2.4))
     rotor = spinner(o, "Rotor", 60, CLOCKWISE, position=(0, 9.9, -0.9))
@@ -122,7 +122,8 @@ def windmill(m, shared):
 def turbine(m, shared):
     """A wind turbine: tall tower, nacelle and three long blades."""
     o = Obj("Turbine")
-    part(o, "Tower", "Cylinder", shared["white"], position=(0, 14, 0), scale=(1.2, 28, 1.2))
+    part(o, "Tower", "Cylinder", shared["white"], position=(0, 14, 0), scale=(1.2, 28, 1.2),
+         solid=True)
     part(o, "Nacelle", "Cube", shared["white"], position=(0, 28.4, 0.6), scale=(1.4, 1.4, 3.2))
     rotor = spinner(o, "Rotor", 40, ANTICLOCKWISE, position=(0, 28.4, -1.3))
     part(rotor, "Hub", "Sphere", shared["white"], scale=(1.3, 1.3, 1.3))
@@ -141,7 +142,7 @@ def fan(m, shared, name="Fan", size=5.0):
     for i, (x, y, sx, sy) in enumerate(((-h, h, 0.3, size), (h, h, 0.3, size),
                                         (0, 0.15, size, 0.3), (0, size, size, 0.3))):
         part(o, "Frame%d" % i, "Cube", m["fanframe"], position=(x, y + 0.2, 0),
-             scale=(sx, sy, 0.6))
+             scale=(sx, sy, 0.6), solid=True)
     rotor = spinner(o, "Rotor", 220, CLOCKWISE, position=(0, h + 0.2, -0.1))
     part(rotor, "Hub", "Cylinder", shared["steel"], rotation=(90, 0, 0), scale=(0.7, 0.4, 0.7))
     for i in range(5):
@@ -155,7 +156,8 @@ def fan(m, shared, name="Fan", size=5.0):
 def sign(m, shared, name="Sign", width=6.0, height=3.0, pole=8.0, speed=45, sense=CLOCKWISE):
     """A sign spinning about its pole: the rotor lies so that its own z axis points up."""
     o = Obj(name)
-    part(o, "Pole", "Cylinder", shared["steel"], position=(0, pole / 2, 0), scale=(0.35, pole, 0.35))
+    part(o, "Pole", "Cylinder", shared["steel"], position=(0, pole / 2, 0), scale=(0.35, pole, 0.35),
+         solid=True)
     rotor = spinner(o, "Rotor", speed, sense, position=(0, pole + height / 2, 0),
                     rotation=(-90, 0, 0))
     # Standing the panel back up inside the lying rotor.
@@ -168,7 +170,8 @@ def sign(m, shared, name="Sign", width=6.0, height=3.0, pole=8.0, speed=45, sens
 def ring(m, name="Ring", radius=5.0, speed=30, sense=CLOCKWISE):
     """A glowing ring of segments, turning about its axis along the track."""
     o = Obj(name)
-    part(o, "Mast", "Cube", m["pylon"], position=(0, radius * 0.5, 0), scale=(0.5, radius, 0.5))
+    part(o, "Mast", "Cube", m["pylon"], position=(0, radius * 0.5, 0), scale=(0.5, radius, 0.5),
+         solid=True)
     rotor = spinner(o, "Rotor", speed, sense, position=(0, radius * 1.6, 0))
     for i in range(12):
         a = math.radians(i * 30)

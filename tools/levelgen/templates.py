@@ -165,7 +165,8 @@ def prop_templates(t, m, shared):
 
     if n == 1:
         o = Obj("Cactus")
-        part(o, "Trunk", "Cylinder", m["cactus"], position=(0, 2, 0), scale=(0.7, 4, 0.7))
+        part(o, "Trunk", "Cylinder", m["cactus"], position=(0, 2, 0), scale=(0.7, 4, 0.7),
+             solid=True)
         part(o, "ArmL", "Cylinder", m["cactus"], position=(-0.7, 2.4, 0), scale=(0.45, 1.6, 0.45))
         part(o, "ArmLBase", "Cylinder", m["cactus"], position=(-0.4, 1.7, 0), rotation=(0, 0, 90),
              scale=(0.4, 0.7, 0.4))
@@ -174,28 +175,30 @@ def prop_templates(t, m, shared):
              scale=(0.4, 0.7, 0.4))
         save("Cactus", o)
         o = Obj("Rock")
-        part(o, "A", "Sphere", m["rock"], position=(0, 0.6, 0), scale=(3, 1.8, 2.4))
-        part(o, "B", "Sphere", m["rock"], position=(1.4, 0.4, 0.6), scale=(1.6, 1.2, 1.4))
+        part(o, "A", "Sphere", m["rock"], position=(0, 0.6, 0), scale=(3, 1.8, 2.4), solid=True)
+        part(o, "B", "Sphere", m["rock"], position=(1.4, 0.4, 0.6), scale=(1.6, 1.2, 1.4),
+             solid=True)
         save("Rock", o)
         o = Obj("Mesa")
-        part(o, "Body", "Cube", m["mesa"], position=(0, 14, 0), scale=(40, 28, 36))
+        part(o, "Body", "Cube", m["mesa"], position=(0, 14, 0), scale=(40, 28, 36), solid=True)
         part(o, "Cap", "Cube", m["mesatop"], position=(0, 28.5, 0), scale=(41, 1.5, 37))
-        part(o, "Step", "Cube", m["mesa"], position=(12, 6, 14), scale=(22, 12, 16))
+        part(o, "Step", "Cube", m["mesa"], position=(12, 6, 14), scale=(22, 12, 16), solid=True)
         save("Mesa", o)
     elif n == 2:
         o = Obj("Pine")
-        part(o, "Trunk", "Cylinder", m["trunk"], position=(0, 1, 0), scale=(0.5, 2, 0.5))
+        part(o, "Trunk", "Cylinder", m["trunk"], position=(0, 1, 0), scale=(0.5, 2, 0.5),
+             solid=True)
         for i, (s, y) in enumerate(((3.2, 2.6), (2.5, 4.2), (1.7, 5.6), (0.9, 6.7))):
             part(o, "Tier%d" % i, "Sphere", m["pine"], position=(0, y, 0), scale=(s, s * 0.75, s))
         part(o, "Snow", "Sphere", m["snowcap"], position=(0, 7.05, 0), scale=(0.7, 0.45, 0.7))
         save("Pine", o)
         o = Obj("Peak")
-        part(o, "Ridge", "Cube", m["peak"], rotation=(0, 0, 45), scale=(40, 40, 70))
+        part(o, "Ridge", "Cube", m["peak"], rotation=(0, 0, 45), scale=(40, 40, 70), solid=True)
         part(o, "Cap", "Cube", m["snowcap"], position=(0, 20.5, 0), rotation=(0, 0, 45),
              scale=(12.5, 12.5, 71))
         save("Peak", o)
         o = Obj("SnowRock")
-        part(o, "Rock", "Sphere", m["rock"], position=(0, 0.7, 0), scale=(3, 2, 2.6))
+        part(o, "Rock", "Sphere", m["rock"], position=(0, 0.7, 0), scale=(3, 2, 2.6), solid=True)
         part(o, "Snow", "Sphere", m["snowcap"], position=(0, 1.4, 0), scale=(2.4, 0.8, 2.1))
         save("SnowRock", o)
     elif n == 3:
@@ -203,26 +206,29 @@ def prop_templates(t, m, shared):
                                      ("Block", (22, 24, 18), "building2"),
                                      ("Slab", (14, 32, 26), "building")):
             o = Obj(name)
-            part(o, "Body", "Cube", m[mat], position=(0, h / 2, 0), scale=(w, h, d))
+            part(o, "Body", "Cube", m[mat], position=(0, h / 2, 0), scale=(w, h, d), solid=True)
             part(o, "Roof", "Cube", m["pole"], position=(0, h + 0.5, 0), scale=(w + 0.6, 1, d + 0.6))
             save(name, o)
         o = Obj("Lamp")
-        part(o, "Pole", "Cylinder", m["pole"], position=(0, 3.5, 0), scale=(0.2, 7, 0.2))
+        part(o, "Pole", "Cylinder", m["pole"], position=(0, 3.5, 0), scale=(0.2, 7, 0.2),
+             solid=True)
         part(o, "Arm", "Cube", m["pole"], position=(-0.9, 6.9, 0), scale=(1.8, 0.15, 0.2))
         part(o, "Head", "Cube", shared["lamp"], position=(-1.7, 6.75, 0), scale=(0.7, 0.15, 0.4),
              shadows=False)
         save("Lamp", o)
         o = Obj("Containers")
-        part(o, "A", "Cube", m["container"], position=(0, 1.3, 0), scale=(2.4, 2.6, 6))
-        part(o, "B", "Cube", m["container2"], position=(2.5, 1.3, 0.4), scale=(2.4, 2.6, 6))
+        part(o, "A", "Cube", m["container"], position=(0, 1.3, 0), scale=(2.4, 2.6, 6), solid=True)
+        part(o, "B", "Cube", m["container2"], position=(2.5, 1.3, 0.4), scale=(2.4, 2.6, 6),
+             solid=True)
         part(o, "C", "Cube", m["container"], position=(1.2, 3.9, 0.2), rotation=(0, 8, 0),
-             scale=(2.4, 2.6, 6))
+             scale=(2.4, 2.6, 6), solid=True)
         save("Containers", o)
     elif n == 4:
         o = Obj("Spike")
-        part(o, "A", "Cube", m["spike"], position=(0, 3, 0), rotation=(8, 20, 45), scale=(3, 3, 3))
+        part(o, "A", "Cube", m["spike"], position=(0, 3, 0), rotation=(8, 20, 45), scale=(3, 3, 3),
+             solid=True)
         part(o, "B", "Cube", m["spike"], position=(1.5, 1.5, 1), rotation=(20, 60, 30),
-             scale=(2, 4, 2))
+             scale=(2, 4, 2), solid=True)
         save("Spike", o)
         o = Obj("LavaPool")
         part(o, "Lava", "Cylinder", m["lava"], position=(0, 0.03, 0), scale=(9, 0.06, 6),
@@ -231,20 +237,22 @@ def prop_templates(t, m, shared):
              shadows=False)
         save("LavaPool", o)
         o = Obj("Volcano")
-        part(o, "Cone", "Cube", m["volcano"], rotation=(0, 0, 45), scale=(60, 60, 90))
+        part(o, "Cone", "Cube", m["volcano"], rotation=(0, 0, 45), scale=(60, 60, 90), solid=True)
         part(o, "Crater", "Cube", m["lava"], position=(0, 41.5, 0), rotation=(0, 0, 45),
              scale=(4, 4, 40), shadows=False)
         save("Volcano", o)
     else:
         o = Obj("Pylon")
-        part(o, "Mast", "Cube", m["pylon"], position=(0, 6, 0), scale=(0.6, 12, 0.6))
+        part(o, "Mast", "Cube", m["pylon"], position=(0, 6, 0), scale=(0.6, 12, 0.6), solid=True)
         for i, y in enumerate((3, 6.5, 10)):
             part(o, "Ring%d" % i, "Cylinder", m["neon%d" % (1 + i % 3)], position=(0, y, 0),
                  scale=(1.6, 0.15, 1.6), shadows=False)
         save("Pylon", o)
         o = Obj("Arch")
-        part(o, "L", "Cube", m["neon2"], position=(-8, 6, 0), scale=(0.5, 12, 0.5), shadows=False)
-        part(o, "R", "Cube", m["neon2"], position=(8, 6, 0), scale=(0.5, 12, 0.5), shadows=False)
+        part(o, "L", "Cube", m["neon2"], position=(-8, 6, 0), scale=(0.5, 12, 0.5), shadows=False,
+             solid=True)
+        part(o, "R", "Cube", m["neon2"], position=(8, 6, 0), scale=(0.5, 12, 0.5), shadows=False,
+             solid=True)
         part(o, "Top", "Cube", m["neon1"], position=(0, 12, 0), scale=(16.5, 0.5, 0.5),
              shadows=False)
         save("Arch", o)
