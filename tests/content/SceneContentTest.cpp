@@ -2,6 +2,8 @@
 // completely, and a whole session can be played through its buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/data/Registry.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Animator.h"
@@ -283,6 +286,50 @@ TEST_F(LevelScene, SceneryBesideTheFieldIsSolidWhereAVehicleMeetsIt) {
         }
         EXPECT_GT(checked, 20);
     }
+}
+
+// A part that breaks off a vehicle (bumper, hood, wing) is drawn touching the rest of it, not
+// hanging in the air beside it: some vertex of it lies within a few centimetres of another part.
+TEST_F(LevelScene, EveryPartThatBreaksOffAVehicleIsDrawnOnIt) {
+    constexpr float kTouching = 0.12f;  // metres; the meshes' cells are about this size
+    C_GameManager& gm = load(1);
+    const int vehicles = static_cast<int>(gm.allPlayerVehicles.size());
+    ASSERT_GE(vehicles, 2);
+    int parts = 0;
+    for (const Ref<C_CarController>& car : gm.allPlayerVehicles) {
+        ASSERT_TRUE(car);
+        SCOPED_TRACE(car->gameObject().name());
+        std::vector<render::MeshRenderer*> renderers;
+        car->gameObject().getComponentsInChildren(renderers, true);
+        for (Transform* held : car->transform().children()) {
+            if (!held->gameObject().getComponent<Joint>()) continue;
+            std::vector<Vec3> mine, rest;
+            for (render::MeshRenderer* r : renderers) {
+                if (!r->mesh) continue;
+                std::vector<Vec3>& into = r->transform().isChildOf(held) ? mine : rest;
+                for (const Vec3& v : r->mesh->vertices())
+                    into.push_back(r->transform().transformPoint(v));
+            }
+            if (mine.empty()) continue;
+            Vec3 lo = mine.front(), hi = mine.front();
+            for (const Vec3& v : mine) {
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+            float nearest = INFINITY;
+            for (const Vec3& b : rest) {
+                if (b.x < lo.x - kTouching || b.y < lo.y - kTouching || b.z < lo.z - kTouching ||
+                    b.x > hi.x + kTouching || b.y > hi.y + kTouching || b.z > hi.z + kTouching)
+                    continue;
+                for (const Vec3& a : mine) nearest = std::min(nearest, (a - b).length());
+            }
+            EXPECT_LT(nearest, kTouching)
+                << held->gameObject().name() << " hangs apart from the rest"
+                << " of the vehicle";
+            ++parts;
+        }
+    }
+    EXPECT_GE(parts, vehicles);
 }
 
 TEST_F(LevelScene, BonusPopUpsHideThemselvesAndPathCallsNamingNothingChangeNothing) {

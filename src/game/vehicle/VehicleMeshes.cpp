@@ -448,7 +448,12 @@ const std::vector<Model>& models() {
         m.push_back({"Hotrod/WheelRear", wheel(0.46f, 0.4f, kChrome, 8), 0.75f});
         m.push_back({"Hotrod/Bumper", part({1.3f, 0.14f, 0.14f}, kChrome, 0.06f)});
         m.push_back(
-            {"Hotrod/Spoiler", part({1.6f, 0.06f, 0.45f}, hex(0x2F6BFF), 0.025f, hex(0xFFC21A))});
+            {"Hotrod/Spoiler", [](MeshKit& k) {
+                 plate(k, {1.6f, 0.06f, 0.45f}, hex(0x2F6BFF), 0.025f, hex(0xFFC21A));
+                 // It stands on the tub on two struts, and breaks off with them.
+                 for (float s : {-1.0f, 1.0f})
+                     k.pipe({s * 0.5f, -0.02f, 0.05f}, {s * 0.5f, -0.45f, 0.1f}, 0.035f, kChrome);
+             }});
         m.push_back({"Dunebuggy/Shell", dunebuggy});
         m.push_back({"Dunebuggy/Wheel", wheel(0.45f, 0.42f, hex(0xFF8A1A), 5), 0.75f});
         m.push_back({"Dunebuggy/Bumper", [](MeshKit& k) {
