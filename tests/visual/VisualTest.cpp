@@ -270,6 +270,30 @@ TEST_F(Visual, LargeAndSmallMeshesInterleavedByDistanceAllShowTheirColours) {
     EXPECT_TRUE(red.r > 100 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
 }
 
+TEST_F(Visual, SmallObjectsDifferingOnlyInColourAndTilingShareOneDrawAndKeepTheirLook) {
+    h->frames(1);
+    const int before = render->lastFrameStats().drawCalls;
+    auto small = [&](const char* name, Vec3 at, Color c) {
+        auto* r = h->make(name)->addComponent<MeshRenderer>();
+        r->mesh = meshes::box({0.8f, 0.8f, 0.8f});
+        r->material = std::make_shared<Material>(c);
+        r->material->tiling = {3, 2};  // untextured: no effect, and no reason for a draw
+        r->transform().setPosition(at);
+    };
+    const Vec3 green{1.6f, 0.4f, -2.0f}, magenta{-1.6f, 0.4f, -2.0f};
+    small("Green", green, Color(0.05f, 0.9f, 0.1f));
+    small("Magenta", magenta, Color(0.9f, 0.05f, 0.9f));
+    h->frames(2);
+    EXPECT_EQ(render->lastFrameStats().drawCalls, before) << "they join the red box's draw";
+    capture();
+    const Rgb g = atWorld(green + Vec3{0, 0.2f, -0.41f}),
+              m = atWorld(magenta + Vec3{0, 0.2f, -0.41f});
+    const Rgb red = at(w / 2, hgt / 2);
+    EXPECT_TRUE(g.g > 100 && g.r < 60 && g.b < 60) << g.r << "," << g.g << "," << g.b;
+    EXPECT_TRUE(m.r > 100 && m.b > 100 && m.g < 60) << m.r << "," << m.g << "," << m.b;
+    EXPECT_TRUE(red.r > 100 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
+}
+
 TEST_F(Visual, ASpeckFarAwayIsLeftOutAndTheSameObjectNearbyIsDrawn) {
     auto* pebble = h->make("Pebble")->addComponent<MeshRenderer>();
     pebble->mesh = meshes::box({0.05f, 0.05f, 0.05f});

@@ -98,16 +98,19 @@ void LitPrograms::use(int key) {
     glUniform3f(v->fogColor, f.fogColor.r, f.fogColor.g, f.fogColor.b);
 }
 
-void LitPrograms::setMaterial(const Material& m) {
+void LitPrograms::setMaterial(const Material& m, bool baked) {
     if (bound_ < 0) return;
     Variant& v = variants_[bound_];
-    if (v.material == &m) return;
+    if (v.material == &m && v.baked == baked) return;
     v.material = &m;
-    glUniform4f(v.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    v.baked = baked;
+    const Color c = baked ? Color::white() : m.color;
+    const Vec2 tiling = baked ? Vec2{1, 1} : m.tiling;
+    glUniform4f(v.color, c.r, c.g, c.b, c.a);
     glUniform3f(v.emission, m.emission.r, m.emission.g, m.emission.b);
     glUniform1f(v.specular, m.specular);
     glUniform1f(v.rim, m.rim);
-    glUniform2f(v.tiling, m.tiling.x, m.tiling.y);
+    glUniform2f(v.tiling, tiling.x, tiling.y);
 }
 
 }  // namespace wf::render::detail

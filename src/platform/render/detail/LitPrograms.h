@@ -41,8 +41,9 @@ public:
     // Binds the variant `key` (lit:: flags), building it on first use. A variant that does not
     // build is logged once and replaced by the plain one.
     void use(int key);
-    // Material uniforms on the bound variant (skipped when it already has them this frame).
-    void setMaterial(const Material& m);
+    // Material uniforms on the bound variant (skipped when it already has them this frame);
+    // baked: white and untiled, the vertices carrying the colour and tiling.
+    void setMaterial(const Material& m, bool baked = false);
     int boundKey() const { return bound_; }
     // Another program was bound: the next use() binds again.
     void released() { bound_ = -1; }
@@ -53,6 +54,7 @@ private:
         bool failed = false;
         uint64_t frame = 0;                  // frame whose uniforms it holds
         const Material* material = nullptr;  // material whose uniforms it holds
+        bool baked = false;
         int viewProj = -1, shadowMatrix = -1, tiling = -1, color = -1, emission = -1, specular = -1,
             rim = -1, ambient = -1, cameraPos = -1, cameraForward = -1, lightCount = -1,
             dirCount = -1, shadowLight = -1, lightDir = -1, lightColor = -1, lightPos = -1,

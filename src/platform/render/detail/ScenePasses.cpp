@@ -79,10 +79,10 @@ int SceneRenderer::variantOf(const Material* mat, bool shadowed) const {
     return key;
 }
 
-void SceneRenderer::applyMaterial(const Material* mat, int key) {
+void SceneRenderer::applyMaterial(const Material* mat, int key, bool baked) {
     const Material& m = mat ? *mat : defaultMaterial();
     lit_.use(key);
-    lit_.setMaterial(m);
+    lit_.setMaterial(m, baked);
     if (materialBound_ && mat == boundMaterial_) return;
     materialBound_ = true;
     boundMaterial_ = mat;
@@ -258,7 +258,7 @@ void SceneRenderer::opaquePass() {
             inMerged = true;
         }
         const Merged& mg = merged_[d.first];
-        applyMaterial(mg.material, mg.key);
+        applyMaterial(mg.material, mg.key, true);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mg.indexCount), GL_UNSIGNED_INT,
                        (void*)(static_cast<size_t>(mg.firstIndex) * sizeof(uint32_t)));
         ++stats_->drawCalls;

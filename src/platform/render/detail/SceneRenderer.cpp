@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -49,6 +50,36 @@ bool sphereVisible(const Plane planes[6], Vec3 c, float r) {
         if (planes[i].a * c.x + planes[i].b * c.y + planes[i].c * c.z + planes[i].d < -r)
             return false;
     return true;
+}
+
+const Material& orDefault(const Material* m) {
+    static const Material fallback;
+    return m ? *m : fallback;
+}
+
+// Orders materials by what a merged draw cannot vary: everything but the colour and the
+// tiling, which the merged stream bakes into its vertices. 0: they can share a draw.
+int batchOrder(const Material* a, const Material* b) {
+    if (a == b) return 0;
+    const Material &x = orDefault(a), &y = orDefault(b);
+    const float fx[] = {x.specular,
+                        x.rim,
+                        x.emission.r,
+                        x.emission.g,
+                        x.emission.b,
+                        static_cast<float>(x.blend),
+                        x.doubleSided ? 1.0f : 0.0f};
+    const float fy[] = {y.specular,
+                        y.rim,
+                        y.emission.r,
+                        y.emission.g,
+                        y.emission.b,
+                        static_cast<float>(y.blend),
+                        y.doubleSided ? 1.0f : 0.0f};
+    if (x.texture != y.texture) return x.texture < y.texture ? -1 : 1;
+    for (size_t i = 0; i < std::size(fx); ++i)
+        if (fx[i] != fy[i]) return fx[i] < fy[i] ? -1 : 1;
+    return 0;
 }
 
 void normalMatrix(const Mat4& m, Vec3 out[3]) {
@@ -339,6 +370,7 @@ void SceneRenderer::gatherItems() {
     }
     auto byState = [](const Item& a, const Item& b) {
         if (a.key != b.key) return a.key < b.key;
+        if (int o = batchOrder(a.material, b.material)) return o < 0;
         if (a.material != b.material) return a.material < b.material;
         return a.mesh < b.mesh;
     };
@@ -410,8 +442,8 @@ void SceneRenderer::buildStreams() {
         }
         uint32_t first = static_cast<uint32_t>(mergedIdx_.size());
         appendMerged(it, false);
-        if (!merged_.empty() && merged_.back().material == it.material &&
-            merged_.back().key == it.key) {
+        if (!merged_.empty() && merged_.back().key == it.key &&
+            batchOrder(merged_.back().material, it.material) == 0) {
             merged_.back().indexCount += static_cast<uint32_t>(mergedIdx_.size()) - first;
             merged_.back().nearest = std::min(merged_.back().nearest, it.depth);
         } else {
@@ -637,6 +669,11 @@ void SceneRenderer::appendMerged(const Item& it, bool depthOnly) {
     if (depthOnly) {
         for (size_t i = 0; i < n; ++i, o += 3) point(pos[i], o);
     } else {
+        // The material's colour and tiling go into the vertices, so that materials differing
+        // only in those share a draw.
+        const Material& mat = orDefault(it.material);
+        const Color tint = mat.color;
+        const Vec2 tiling = mat.tiling;
         Vec3 nm[3];
         normalMatrix(it.renderer->transform().localToWorld(), nm);
         const auto& nrm = mesh.normals();
@@ -650,13 +687,13 @@ void SceneRenderer::appendMerged(const Item& it, bool depthOnly) {
             o[4] = nm[0].y * a.x + nm[1].y * a.y + nm[2].y * a.z;
             o[5] = nm[0].z * a.x + nm[1].z * a.y + nm[2].z * a.z;
             const Color c = hasC ? col[i] : Color::white();
-            o[6] = c.r;
-            o[7] = c.g;
-            o[8] = c.b;
-            o[9] = c.a;
+            o[6] = c.r * tint.r;
+            o[7] = c.g * tint.g;
+            o[8] = c.b * tint.b;
+            o[9] = c.a * tint.a;
             const Vec2 t = hasUv ? uv[i] : Vec2{};
-            o[10] = t.x;
-            o[11] = t.y;
+            o[10] = t.x * tiling.x;
+            o[11] = t.y * tiling.y;
         }
     }
     const auto& tri = mesh.triangles();

@@ -69,7 +69,7 @@ private:
         int key;      // lit program variant
     };
     struct Merged {
-        const Material* material;
+        const Material* material;  // the first of the materials it draws (see batchOrder)
         int key;
         uint32_t firstIndex, indexCount;
         float nearest;  // of its objects' far ends: nearer batches go first, to occlude
@@ -124,7 +124,8 @@ private:
     void writeInstance(const MeshRenderer& r, float* out) const;
     void bindInstances(size_t firstInstance);
     int variantOf(const Material* m, bool shadowed) const;
-    void applyMaterial(const Material* m, int key);
+    // baked: for the merged stream, whose vertices carry the material's colour and tiling.
+    void applyMaterial(const Material* m, int key, bool baked = false);
     // Instances list[first, end) of one mesh and material; base: the list's first instance.
     void drawInstanced(const std::vector<Item>& list, size_t base, size_t first, size_t end);
     void setLitFrame();
