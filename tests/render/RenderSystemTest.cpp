@@ -172,6 +172,13 @@ TEST(Textures, KeepPixelsHeadlessAndRefuseBadData) {
     log::Capture decode;
     EXPECT_EQ(c->pixels(), std::vector<uint8_t>(16, 255));
     EXPECT_EQ(decode.count("cannot decode"), 1);
+
+    // A clear texture (a camera's target) holds no pixels until asked, then all transparent.
+    auto blank = Texture::clear(3, 2);
+    ASSERT_TRUE(blank);
+    EXPECT_FALSE(blank->pixelsInMemory());
+    EXPECT_EQ(blank->pixels(), std::vector<uint8_t>(24, 0));
+    EXPECT_FALSE(Texture::clear(0, 2));
 }
 
 TEST(RenderAssets, MaterialsTexturesAndBuiltInMeshesLoadByPath) {

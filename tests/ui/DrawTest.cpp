@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -125,6 +127,58 @@ TEST_F(DrawTest, FillsGroupsAndInactiveElementsShapeWhatIsDrawn) {
     bar->gameObject().setActive(false);
     h.frames(1);
     EXPECT_TRUE(drawn().verts.empty());
+}
+
+TEST_F(DrawTest, AnImageTurnsClearTowardItsEdgeAlongASmoothCurve) {
+    GameObject* c = canvas();
+    Image* shade = image("Shade", c, {0, 0}, {400, 200});  // x 760..1160, y 440..640 from the top
+    shade->color = Color(0, 0, 0, 0x90 / 255.0f);
+    struct Case {
+        ClearEdge edge;
+        bool vertical;
+        float clearAt;  // where the alpha is 0, in ImGui's space
+    } cases[] = {
+        {ClearEdge::Bottom, true, 640},
+        {ClearEdge::Top, true, 440},
+        {ClearEdge::Left, false, 760},
+        {ClearEdge::Right, false, 1160},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(int(cs.edge));
+        shade->clearToward = cs.edge;
+        h.frames(1);
+        Drawn d = drawn();
+        ASSERT_GE(d.verts.size(), 6u);
+        // Alpha by distance from the clear edge: 0 there, the colour's at the far edge, rising
+        // all the way and halfway at the middle.
+        std::vector<std::pair<float, int>> byDistance;
+        for (const ImDrawVert& v : d.verts)
+            byDistance.push_back({std::fabs((cs.vertical ? v.pos.y : v.pos.x) - cs.clearAt),
+                                  int((v.col >> IM_COL32_A_SHIFT) & 0xFF)});
+        std::sort(byDistance.begin(), byDistance.end());
+        EXPECT_EQ(byDistance.front(), std::make_pair(0.0f, 0));
+        EXPECT_EQ(byDistance.back().second, 0x90);
+        EXPECT_FLOAT_EQ(byDistance.back().first, cs.vertical ? 200 : 400);
+        for (size_t i = 1; i < byDistance.size(); ++i)
+            EXPECT_GE(byDistance[i].second, byDistance[i - 1].second);
+        for (const auto& [dist, a] : byDistance) {
+            if (std::fabs(dist - (cs.vertical ? 100 : 200)) < 0.01f) {
+                EXPECT_EQ(a, 0x48);
+            }
+        }
+    }
+    // A partial fill turns clear across what it shows.
+    shade->clearToward = ClearEdge::Right;
+    shade->fillMethod = FillMethod::Horizontal;
+    shade->fillAmount = 0.5f;
+    h.frames(1);
+    Drawn d = drawn();
+    EXPECT_FLOAT_EQ(d.maxX, 960);
+    for (const ImDrawVert& v : d.verts) {
+        if (v.pos.x == 960) {
+            EXPECT_EQ(v.col >> IM_COL32_A_SHIFT, 0u);
+        }
+    }
 }
 
 TEST_F(DrawTest, HigherSortOrderDrawsLaterAndRotatedElementsStayRotated) {

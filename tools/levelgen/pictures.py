@@ -305,27 +305,6 @@ def pin():
     return c
 
 
-def gradient():
-    """A vertical band, clear at both ends and solid in the middle: placed with its middle on a
-    screen edge it shades that edge. Equal ends keep texture wrapping from drawing a seam."""
-    c = Canvas(4, 128)
-    for y in range(128):
-        a = smooth(0.0, 1.0, 1.0 - abs(y / 127.0 * 2 - 1))
-        for x in range(4):
-            c.px[y * 4 + x] = [1, 1, 1, a]
-    return c
-
-
-def gradient_h():
-    """The horizontal band of the same kind."""
-    c = Canvas(128, 4)
-    for x in range(128):
-        a = smooth(0.0, 1.0, 1.0 - abs(x / 127.0 * 2 - 1))
-        for y in range(4):
-            c.px[y * 128 + x] = [1, 1, 1, a]
-    return c
-
-
 def glow():
     c = Canvas(128, 128)
     c.fill(lambda x, y: (1, 1, 1, clamp(1 - math.hypot(x - 64, y - 64) / 64) ** 2))
@@ -346,7 +325,7 @@ def soft_dot():
 
 UI_GRAPHICS = {
     "dial": dial, "needle": needle, "gauge_ring": gauge_ring, "gauge_back": gauge_back,
-    "wheel": wheel, "pin": pin, "shade": gradient, "shade_h": gradient_h, "glow": glow,
+    "wheel": wheel, "pin": pin, "glow": glow,
 }
 
 EFFECT_GRAPHICS = {"confetti": confetti, "softdot": soft_dot}

@@ -49,10 +49,10 @@ class Screens:
         t = self.t
         p = self.panel("MainMenu")
         p.comp("menuSound")
-        shade = node(p, "TopShade", "top", (0, 0), (1920, 520), pivot=(0.5, 0.5))
-        image(shade, "#00000070", UIG + "shade")
-        left = node(p, "LeftShade", "left", (0, 0), (2200, 1080), pivot=(0.5, 0.5))
-        image(left, "#000000B0", UIG + "shade_h")
+        shade = node(p, "TopShade", "top", (0, 0), (1920, 260))
+        image(shade, "#00000070", clear="bottom")
+        left = node(p, "LeftShade", "left", (0, 0), (1100, 1080))
+        image(left, "#000000B0", clear="right")
         logo = label(p, "Logo", "WRECKFIELD", 132, "topleft", (70, -50), (900, 160), "#FFC928",
                      align=3, outline=True)
         motion.pop_in(logo, 0.05, 0.5)
@@ -91,8 +91,8 @@ class Screens:
 
     def garage(self, gm):
         p = self.panel("Garage")
-        shade = node(p, "TopShade", "top", (0, 0), (1920, 480), pivot=(0.5, 0.5))
-        image(shade, "#000000B0", UIG + "shade")
+        shade = node(p, "TopShade", "top", (0, 0), (1920, 240))
+        image(shade, "#000000B0", clear="bottom")
         back = button(p, "Back", [call(gm, "Closeupgrade"),
                                   call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
                       "topleft", (40, -38), (120, 110), GREY, icon_name="back", icon_size=64)
@@ -305,8 +305,10 @@ class Screens:
 
     def hud(self, gm):
         p = self.panel("GameMenu", controller="Animations/PanelFade")
-        shade = node(p, "TopShade", "top", (0, 0), (1920, 560), pivot=(0.5, 0.5))
-        image(shade, "#00000090", UIG + "shade")
+        # A thin band: the cards and the bar sit on their own plates, and every pixel of it is
+        # blended on every frame of a run.
+        shade = node(p, "TopShade", "top", (0, 0), (1920, 200))
+        image(shade, "#00000090", clear="bottom")
         self.hud_progress(p)
         self.hud_cards(p)
         self.hud_gauges(p)

@@ -59,8 +59,12 @@ def fill_node(parent, name, active=True, **margins):
     return stretch(o, **margins)
 
 
+CLEAR_EDGES = {"bottom": 1, "top": 2, "left": 3, "right": 4}
+
+
 def image(o, color=WHITE, sprite=None, radius=0, raycast=False, fill=None, origin=0,
-          amount=1.0, clockwise=True, preserve=False):
+          amount=1.0, clockwise=True, preserve=False, clear=None):
+    """`clear` names the edge toward which the image turns clear (a shade in vertex colours)."""
     f = {"color": color, "raycastTarget": raycast}
     if sprite:
         f["sprite"] = sprite
@@ -74,6 +78,8 @@ def image(o, color=WHITE, sprite=None, radius=0, raycast=False, fill=None, origi
             f["fillClockwise"] = False
     if preserve:
         f["preserveAspect"] = True
+    if clear:
+        f["clearToward"] = CLEAR_EDGES[clear]
     o.comp("Image", **f)
     return o
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -206,8 +208,12 @@ TemplateCache& templates() {
 // A level is loaded again at every run: its document is parsed once per process and built from
 // the parsed form while the file's text is unchanged.
 struct ParsedFile {
-    std::string text;
+    size_t textHash = 0;  // the text itself is not kept: the parsed form is all a load reads
+    size_t textSize = 0;
     json objects;  // the "objects" array
+    bool sameText(std::string_view text) const {
+        return text.size() == textSize && std::hash<std::string_view>{}(text) == textHash;
+    }
 };
 std::map<std::string, ParsedFile>& parsedFiles() {
     static std::map<std::string, ParsedFile> files;
@@ -255,14 +261,15 @@ bool buildFromFile(const std::string& file, Scene& scene) {
     if (!text) return false;
     auto& cache = parsedFiles();
     auto it = cache.find(file);
-    if (it == cache.end() || it->second.text != *text) {
+    if (it == cache.end() || !it->second.sameText(*text)) {
         std::optional<json> objects = parseObjects(*text, file);
         if (!objects) {
             if (it != cache.end()) cache.erase(it);
             return false;
         }
         ParsedFile& f = cache[file];
-        f.text = std::move(*text);
+        f.textHash = std::hash<std::string_view>{}(*text);
+        f.textSize = text->size();
         f.objects = std::move(*objects);
         it = cache.find(file);
     }

@@ -89,8 +89,7 @@ std::shared_ptr<Asset> renderTextureFile(const std::string& path) {
         log::error("render texture: " + file + " needs a width and height of 1 to 4096");
         return nullptr;
     }
-    std::vector<uint8_t> clear(static_cast<size_t>(w * h * 4), 0);
-    auto t = Texture::fromPixels(static_cast<int>(w), static_cast<int>(h), clear.data());
+    auto t = Texture::clear(static_cast<int>(w), static_cast<int>(h));
     if (t) t->setAssetPath(path);
     return t;
 }

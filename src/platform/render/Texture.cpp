@@ -70,6 +70,15 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& path) {
     return t;
 }
 
+std::shared_ptr<Texture> Texture::clear(int width, int height) {
+    auto t = std::make_shared<Texture>();
+    if (!t->setPixels(width, height, nullptr)) return nullptr;
+    std::vector<uint8_t>().swap(t->pixels_);
+    t->clear_ = true;
+    t->released_ = true;
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::fromEncoded(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > 0x7fffffff) {
         log::error("texture: empty or oversized image data");
@@ -93,12 +102,18 @@ bool Texture::setPixels(int width, int height, const uint8_t* rgba) {
     else
         pixels_.assign(n, 255);
     file_.clear();  // the file no longer holds these pixels
+    clear_ = false;
     released_ = false;
     dirty_ = true;
     return true;
 }
 
 bool Texture::reloadPixels() const {
+    if (clear_) {
+        pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        released_ = false;
+        return true;
+    }
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file_.c_str(), &w, &h, &n, 4);
     if (!data || w != width_ || h != height_) {
@@ -145,8 +160,9 @@ uintptr_t Texture::nativeHandle() const {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         paramsDirty_ = true;
         dirty_ = false;
-        // The GPU has them now; a file can give them back when they are needed again.
-        if (!file_.empty()) {
+        // The GPU has them now; a file (or nothing, for a clear one) can give them back when
+        // they are needed again.
+        if (!file_.empty() || clear_) {
             std::vector<uint8_t>().swap(pixels_);
             released_ = true;
         }

@@ -5,7 +5,8 @@
 // from decoded downloads at any time, even before the window exists. A texture read from a file
 // holds only its size: the file is decoded when the texture is first drawn or its pixels are
 // asked for, the CPU copy is dropped once uploaded, and the file is read again when a new GL
-// context needs it. Pixels made in code or decoded from memory are kept.
+// context needs it; a clear texture does the same without a file. Pixels made in code or decoded
+// from memory are kept.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,9 @@ public:
     // From a PNG or JPG file; null (with an error line) when it cannot be read or is no picture.
     // A file whose pixels turn out broken when decoded shows blank, with an error line.
     static std::shared_ptr<Texture> fromFile(const std::string& path);
+    // All clear (transparent black), holding no pixels until they are asked for: a picture a
+    // camera draws into. Null when the size is not positive.
+    static std::shared_ptr<Texture> clear(int width, int height);
     // From PNG or JPG bytes in memory (a downloaded image); null with an error line when bad.
     static std::shared_ptr<Texture> fromEncoded(const uint8_t* data, size_t size);
 
@@ -53,7 +57,8 @@ private:
     bool reloadPixels() const;
 
     mutable std::vector<uint8_t> pixels_;
-    std::string file_;  // where the pixels came from, when from a file
+    std::string file_;    // where the pixels came from, when from a file
+    bool clear_ = false;  // all clear: made again from nothing
     mutable bool released_ = false;
     mutable bool paramsDirty_ = true;
     int width_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/ui/detail/Draw.h"
 
+#include "platform/render/Overlay.h"
+
 namespace wf::ui::detail {
 
 DrawContext beginDraw(Vec2 screen) {
@@ -14,6 +16,26 @@ DrawContext beginDraw(Vec2 screen) {
 std::vector<Node>& drawScratch() {
     static std::vector<Node> nodes;
     return nodes;
+}
+
+namespace {
+void setPlainSampling(DrawContext& ctx, bool plain) {
+    if (!ctx.list || ctx.plainSampling == plain) return;
+    void* cb = render::uiSamplingCallback(plain);
+    if (!cb) return;
+    ctx.list->AddCallback(reinterpret_cast<ImDrawCallback>(cb), nullptr);
+    ctx.plainSampling = plain;
+}
+}  // namespace
+
+void endDraw(DrawContext& ctx) {
+    setPlainSampling(ctx, false);
+}
+
+void sampleFor(DrawContext& ctx, bool smooth, int w, int h, Vec2 screen) {
+    const bool plain = smooth && w > 0 && h > 0 && screen.x >= kPlainSamplingScale * w &&
+                       screen.y >= kPlainSamplingScale * h;
+    setPlainSampling(ctx, plain);
 }
 
 ImU32 toImColor(const Color& c, float alpha) {
@@ -69,6 +91,41 @@ void fillRect(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t textu
                    m.apply({r.xMax(), r.yMax()}), m.apply({r.xMax(), r.yMin()})};
     Vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}};
     fillFan(ctx, texture, pts, uvs, 4, col);
+}
+
+void fillClearing(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t texture, Vec2 uvMin,
+                  Vec2 uvMax, ImU32 col, int edge) {
+    if (!ctx.list || (col & IM_COL32_A_MASK) == 0 || r.width <= 0 || r.height <= 0) return;
+    // Smoothstep from the solid edge (t = 0) to the clear one, in four straight pieces.
+    constexpr int kBands = 4;
+    constexpr float kLevel[kBands + 1] = {1.0f, 0.84375f, 0.5f, 0.15625f, 0.0f};
+    const bool vertical = edge == 1 || edge == 2;
+    const bool towardMin = edge == 1 || edge == 3;  // clear at the bottom or left edge
+    const float alpha = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF);
+    ImDrawList* dl = ctx.list;
+    if (texture) dl->PushTextureID(reinterpret_cast<ImTextureID>(texture));
+    dl->PrimReserve(kBands * 6, (kBands + 1) * 2);
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (int i = 0; i <= kBands; ++i) {
+        // Position along the fade axis, 0 at the rectangle's min side.
+        const float t = static_cast<float>(i) / kBands;
+        const float s = towardMin ? 1.0f - t : t;
+        const auto a = static_cast<ImU32>(alpha * kLevel[i] + 0.5f);
+        const ImU32 c = (col & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
+        for (int side = 0; side < 2; ++side) {
+            Vec2 n = vertical ? Vec2{float(side), s} : Vec2{s, float(side)};
+            Vec2 p = m.apply({r.x + n.x * r.width, r.y + n.y * r.height});
+            Vec2 uv{uvMin.x + (uvMax.x - uvMin.x) * n.x, uvMin.y + (uvMax.y - uvMin.y) * n.y};
+            dl->PrimWriteVtx(toIm(ctx, p), texture ? imUv(uv) : ctx.whiteUv, c);
+        }
+    }
+    for (int i = 0; i < kBands; ++i) {
+        const auto a = static_cast<ImDrawIdx>(base + i * 2);
+        const ImDrawIdx quad[6] = {a, static_cast<ImDrawIdx>(a + 1), static_cast<ImDrawIdx>(a + 3),
+                                   a, static_cast<ImDrawIdx>(a + 3), static_cast<ImDrawIdx>(a + 2)};
+        for (ImDrawIdx q : quad) dl->PrimWriteIdx(q);
+    }
+    if (texture) dl->PopTextureID();
 }
 
 }  // namespace wf::ui::detail

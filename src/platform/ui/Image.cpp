@@ -15,6 +15,7 @@ void Image::visitFields(FieldVisitor& v) {
     v.field("fillClockwise", fillClockwise);
     v.field("preserveAspect", preserveAspect);
     v.field("cornerRadius", cornerRadius);
+    v.field("clearToward", clearToward);
 }
 
 namespace {
@@ -115,10 +116,21 @@ void Image::draw(detail::DrawContext& ctx, const detail::Node& node) {
     if ((col & IM_COL32_A_MASK) == 0) return;
     Rect r = pictureRect(node.frame.rect);
     uintptr_t tex = sprite ? sprite->nativeHandle() : 0;
+    if (tex) {
+        const float scale = node.frame.toScreen.uniformScale();
+        detail::sampleFor(ctx, sprite->smooth(), sprite->width(), sprite->height(),
+                          {r.width * scale, r.height * scale});
+    }
     Geometry g;
     fillGeometry(r, fillMethod, fillAmount, fillOrigin, fillClockwise, g);
     if (g.count == 0) return;
     const bool radial = fillMethod == FillMethod::Radial360 && clamp01(fillAmount) < 1.0f;
+    if (!radial && clearToward != ClearEdge::None) {
+        Rect sub{g.pos[0].x, g.pos[0].y, g.pos[2].x - g.pos[0].x, g.pos[2].y - g.pos[0].y};
+        detail::fillClearing(ctx, node.frame.toScreen, sub, tex, g.uv[0], g.uv[2], col,
+                             static_cast<int>(clearToward));
+        return;
+    }
     if (!radial) {  // a rectangle: ImGui's own rect and image calls, rounded if asked
         Rect sub{g.pos[0].x, g.pos[0].y, g.pos[2].x - g.pos[0].x, g.pos[2].y - g.pos[0].y};
         detail::fillRect(ctx, node.frame.toScreen, sub, tex, g.uv[0], g.uv[2], col, cornerRadius);

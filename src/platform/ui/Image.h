@@ -24,6 +24,11 @@ enum FillOrigin : int {
     RadialLeft = 3,
 };
 
+// The edge toward which an image turns clear: its colour goes from full at the opposite edge
+// to nothing at this one along a smooth curve, in vertex colours (a screen-edge shade without a
+// picture to sample).
+enum class ClearEdge : int { None = 0, Bottom = 1, Top = 2, Left = 3, Right = 4 };
+
 class Image : public Graphic {
     WF_COMPONENT(Image)
 public:
@@ -38,6 +43,9 @@ public:
     // Corner radius in canvas units (0: square corners). Radial fills and turned elements draw
     // square corners.
     float cornerRadius = 0.0f;
+    // Set: the image turns clear toward that edge (drawn square-cornered; radial fills ignore
+    // it).
+    ClearEdge clearToward = ClearEdge::None;
 
     void visitFields(FieldVisitor& v) override;
 

@@ -196,6 +196,16 @@ protected:
     void synchronizeMotionStates() override;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and pair algorithms, every one touched when
+// the pool is made (4 MB resident); the busiest crash of a level keeps a few hundred alive, and
+// past its pool Bullet takes them from the heap.
+inline btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 2048;
+    return info;
+}
+
 struct World {
     explicit World(Engine& engine);
     ~World();
@@ -203,7 +213,7 @@ struct World {
     World& operator=(const World&) = delete;
 
     Engine* engine;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{collisionPools()};
     Dispatcher dispatcher{&config, this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,6 +1,7 @@
 #include "platform/render/detail/GlUtil.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -68,6 +69,9 @@ void releaseCompilerAfterUse() {
     if (!g_compiled) return;
     g_compiled = false;
     glReleaseShaderCompiler();
+    // Compiling is a loading step: what it and the load freed goes back to the system instead
+    // of staying with the allocator for the rest of the level.
+    malloc_trim(0);
 }
 
 void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void* data,

@@ -15,7 +15,7 @@ uint32_t linkProgram(const char* vertex, const char* fragment, const char* name,
 
 // Software GL keeps its GLSL compiler's built-in library (several MB) after a compile until it
 // is told to let go. Called after each frame: a frame that compiled gives it back, and the
-// programs of one frame share one rebuild of it.
+// programs of one frame share one rebuild of it. The heap's free pages are handed back then too.
 void releaseCompilerAfterUse();
 
 // Replaces the contents of a streamed buffer: orphans the old storage so the driver never

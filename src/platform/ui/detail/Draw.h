@@ -14,11 +14,21 @@ struct DrawContext {
     ImDrawList* list = nullptr;
     float screenHeight = 0;  // to flip y: ImGui's origin is the top-left corner
     ImVec2 whiteUv;
+    bool plainSampling = false;  // the list's pictures skip their mipmaps from here on
 };
 
 // The overlay pass' draw list for this screen; list is null outside an ImGui frame.
 DrawContext beginDraw(Vec2 screen);
 std::vector<Node>& drawScratch();
+// Ends a drawer's part of the list: the pictures after it sample as their textures say.
+void endDraw(DrawContext& ctx);
+
+// A picture drawn no smaller than this share of its size needs no mipmaps: its full-size image
+// alone, bilinear, shows it as well and costs a lookup less per pixel.
+constexpr float kPlainSamplingScale = 0.6f;
+// Sets how the pictures drawn next are sampled: plain for a smooth texture of w x h texels
+// drawn over `screen` pixels at about its size, as the texture says otherwise.
+void sampleFor(DrawContext& ctx, bool smooth, int w, int h, Vec2 screen);
 
 inline ImVec2 toIm(const DrawContext& ctx, Vec2 screen) {
     return ImVec2(screen.x, ctx.screenHeight - screen.y);
@@ -32,5 +42,10 @@ void fillFan(DrawContext& ctx, uintptr_t texture, const Vec2* pts, const Vec2* u
 // A rectangle in an element frame, textured or not, rounded when the frame is axis aligned.
 void fillRect(DrawContext& ctx, const Affine2& toScreen, const Rect& r, uintptr_t texture,
               Vec2 uvMin, Vec2 uvMax, ImU32 col, float rounding);
+
+// The rectangle in `col` turning clear toward an edge (1 bottom, 2 top, 3 left, 4 right) along
+// a smooth curve, in bands of vertex colours.
+void fillClearing(DrawContext& ctx, const Affine2& toScreen, const Rect& r, uintptr_t texture,
+                  Vec2 uvMin, Vec2 uvMax, ImU32 col, int edge);
 
 }  // namespace wf::ui::detail
