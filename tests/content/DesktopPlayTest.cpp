@@ -217,6 +217,37 @@ TEST_F(DesktopPlay, NoPauseOutsideARunOrOverAnAdAndTheBackKeyClosesTheSettings) 
     EXPECT_TRUE(p.isPaused());
 }
 
+// A full-screen ad shown as the run starts covers the car: the held gas key must not drive it
+// down the ramp, nor spend the boost in the air, out of the player's sight.
+TEST_F(DesktopPlay, HeldGasKeysNeitherDriveNorBoostUnderAFullScreenAd) {
+    struct FullScreenAd : ui::PointerLayer {
+        bool pointerModal() const override { return true; }
+        bool catchesPointer(Vec2) const override { return true; }
+        void layerPointerDown(Vec2) override {}
+        void layerPointerUp(Vec2) override {}
+    } ad;
+    C_GameManager& gm = load(1);
+    startRun(gm);
+    C_CarController& car = *gm.playerVehicle;
+    const Vec3 start = car.transform().position();
+    ui::addPointerLayer(&ad);
+    script().keyDown(Key::Space);
+    h.seconds(2.0);
+    EXPECT_FALSE(C_InputManager::Instance()->gas->pressing);
+    EXPECT_LT((car.transform().position() - start).length(), 0.5f) << "it drove behind the ad";
+    ui::removePointerLayer(&ad);
+    ASSERT_TRUE(h.until([&] { return car.Islaunched; }, 40.0)) << "the vehicle never launched";
+
+    ui::addPointerLayer(&ad);
+    const float boost = car.boostTime;
+    h.seconds(0.5);
+    EXPECT_EQ(car.boostTime, boost) << "it boosted behind the ad";
+    ui::removePointerLayer(&ad);
+    h.seconds(0.5);
+    EXPECT_LT(car.boostTime, boost);
+    script().keyUp(Key::Space);
+}
+
 TEST_F(DesktopPlay, EverySettingsButtonDoesWhatItSaysAndIsKept) {
     C_GameManager& gm = load(1);
     gm.Opensettingspage();

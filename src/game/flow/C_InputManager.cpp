@@ -42,14 +42,14 @@ float C_InputManager::sample() {
         if (gas) gas->step();
         motorInput = gas ? gas->input : 0.0f;
     } else {
-        motorInput = input::axis("Vertical");
+        motorInput = ui::pointerTakenByLayer() ? 0.0f : input::axis("Vertical");
     }
     return motorInput;
 }
 
 bool C_InputManager::boostHeld() {
-    // A hold that an ad on screen took is not a hold of the screen.
-    return (input::pointerHeld() && !ui::pointerTakenByLayer()) || input::gasHeld();
+    // A hold that an ad on screen took is not a hold of the screen, nor is a held key under it.
+    return (input::pointerHeld() || input::gasHeld()) && !ui::pointerTakenByLayer();
 }
 
 void C_InputManager::update() {

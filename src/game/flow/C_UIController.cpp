@@ -6,6 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ui/EventSystem.h"
 
 namespace wf {
 
@@ -48,8 +49,11 @@ void C_UIController::step() {
         pointerHolds_ = false;
         return;
     }
-    if (input::gasPressed() && !pointerHolds_) pressed();
-    pressing = pointerHolds_ || input::gasHeld();
+    // The gas keys, like the pointer, do not reach the pedal under an ad or a form that covers
+    // the screen: a phone's player could not touch it, and would not see the car drive.
+    const bool keys = !ui::pointerTakenByLayer();
+    if (keys && input::gasPressed() && !pointerHolds_) pressed();
+    pressing = pointerHolds_ || (keys && input::gasHeld());
     // The frame's scaled time, also when a physics step asks first.
     const float dt = time::unscaledDeltaTime() * time::timeScale();
     input += (pressing ? 3.0f : -3.0f) * dt;
