@@ -31,6 +31,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::content {
 namespace {
@@ -330,6 +331,29 @@ TEST_F(LevelScene, EveryPartThatBreaksOffAVehicleIsDrawnOnIt) {
         }
     }
     EXPECT_GE(parts, vehicles);
+}
+
+// The free-unlock offer after a run names a vehicle the player does not have yet: one bought in
+// the garage, or one a save from before that offer kept as owned, is passed over.
+TEST_F(LevelScene, TheFreeUnlockOfferPassesOverVehiclesThePlayerHas) {
+    C_API::SetBool("Dunebuggy", true);  // bought before vehicles carried their offer key
+    C_GameManager& gm = load(1);
+    C_API::AddCurrency(100000);
+    gm.selectedVehicle = 1;
+    gm.BuyVehicle();
+    ASSERT_TRUE(C_GameManager::vehicleOwned(1));
+    WatchToUnlockPopUp* popup = WatchToUnlockPopUp::instance;
+    ASSERT_NE(popup, nullptr);
+    ASSERT_GE(popup->UnlockUpgradeIndexs.size(), 3u);
+    popup->Open();
+    ASSERT_TRUE(popup->gameObject().activeSelf());
+    const int offered = popup->UnlockUpgradeIndexs[popup->SelectedUpgradeIndex];
+    EXPECT_FALSE(C_GameManager::vehicleOwned(offered)) << "offers vehicle " << offered;
+    popup->Close();
+
+    gm.UnlockVehicles();
+    popup->Open();
+    EXPECT_FALSE(popup->gameObject().activeSelf()) << "every vehicle owned: nothing to offer";
 }
 
 TEST_F(LevelScene, BonusPopUpsHideThemselvesAndPathCallsNamingNothingChangeNothing) {

@@ -608,10 +608,7 @@ void C_GameManager::AddMoney() {
 
 void C_GameManager::UnlockVehicles() {
     prefs::Transaction unlock;
-    for (int i = 0; i < vehicleCount(); ++i) {
-        std::string key = vehicleKey(i);
-        if (!key.empty()) C_API::SetBool(key, true);
-    }
+    for (int i = 0; i < vehicleCount(); ++i) ownVehicle(i);
     SpawnVehicle();
 }
 

@@ -234,6 +234,9 @@ private:
     void reload(bool clearTrial);
     void showVehicle(int index);
     static std::string vehicleKey(int index);
+    // Marks vehicle `index` as the player's: its own flag, and its watch-to-unlock key, so the
+    // free-unlock offer after a run never offers a vehicle the player has already.
+    static void ownVehicle(int index);
     int vehiclePrice(int index) const;
     int vehicleCount() const { return static_cast<int>(allPlayerVehicles.size()); }
     void hideAllVehicles();

@@ -48,6 +48,14 @@ int C_GameManager::vehiclePrice(int index) const {
     return e ? e->price : 0;
 }
 
+void C_GameManager::ownVehicle(int index) {
+    std::string key = vehicleKey(index);
+    if (key.empty()) return;
+    prefs::Transaction own;
+    C_API::SetBool(key, true);
+    prefs::setInt(ads::AdPrefKeys::sportbike(index), 1);
+}
+
 bool C_GameManager::vehicleOwned(int index) {
     std::string key = vehicleKey(index);
     if (key.empty()) return false;
@@ -100,6 +108,13 @@ void C_GameManager::SpawnAllVehicles() {
             log::error("C_GameManager: template " + entry.carController->name() +
                        " has no C_CarController");
     }
+    // Saves from before vehicles carried their watch-to-unlock key get it for what they own.
+    for (size_t i = 0; i < n; ++i) {
+        const int index = static_cast<int>(i);
+        if (C_API::GetBool(vehicleKey(index)) &&
+            prefs::getInt(ads::AdPrefKeys::sportbike(index), 0) == 0)
+            ownVehicle(index);
+    }
     selectedVehicle = prefs::getInt(PrefKeys::SelectedVehicle, 0);
     selectedScene = prefs::getInt(PrefKeys::SelectedScene, 0);
     if (selectedVehicle < 0 || selectedVehicle >= static_cast<int>(n)) {
@@ -116,8 +131,7 @@ void C_GameManager::SpawnVehicle() {
     CheckAllUpgrades();
     if (!playerVehicle) return;
     int price = vehiclePrice(selectedVehicle);
-    std::string key = vehicleKey(selectedVehicle);
-    if (price <= 0 && !key.empty()) C_API::SetBool(key, true);
+    if (price <= 0 && !vehicleOwned(selectedVehicle)) ownVehicle(selectedVehicle);
     bool usable = vehicleOwned(selectedVehicle) || onTrial(selectedVehicle);
     ui::Text* buyLabel =
         buyVehicleButton ? buyVehicleButton->getComponentInChildren<ui::Text>(true) : nullptr;
@@ -211,8 +225,7 @@ void C_GameManager::BuyVehicle() {
     int price = vehiclePrice(selectedVehicle);
     if (C_API::GetCurrency() >= price) {
         prefs::Transaction purchase;  // the vehicle and its price land together
-        std::string key = vehicleKey(selectedVehicle);
-        if (!key.empty()) C_API::SetBool(key, true);
+        ownVehicle(selectedVehicle);
         C_API::ConsumeCurrency(price);
         SpawnVehicle();
         celebrateVehicle();
@@ -239,8 +252,7 @@ void C_GameManager::WatchVideoToGetCarClicked() {
         if (gm.WatchVideoText)
             gm.WatchVideoText->setText(std::to_string(stored) + "/" + std::to_string(r));
         if (stored >= r) {
-            std::string owned = gm.vehicleKey(index);
-            if (!owned.empty()) C_API::SetBool(owned, true);
+            ownVehicle(index);
             gm.SpawnVehicle();
             gm.celebrateVehicle();
         } else {
