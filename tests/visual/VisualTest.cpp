@@ -446,13 +446,6 @@ TEST_F(Visual, TheShadowMapIsKeptWhileNothingMovesAndFollowsAMovingCaster) {
         redrawn += render->lastFrameStats().shadowRefreshed ? 1 : 0;
     }
     EXPECT_EQ(redrawn, 3);
-    // There the new map is drawn after the frame's scene, for the frames after it: it still
-    // ends up under the box.
-    box->transform().setPosition({-3.5f, 0.8f, 0});
-    for (int i = 0; i < 3 && !render->lastFrameStats().shadowRefreshed; ++i) h->frames(1);
-    h->frames(1);
-    capture();
-    EXPECT_GT(atWorld({-0.3f, 0, 1.0f}).luma(), atWorld({-2.5f, 0, 1.0f}).luma() * 1.25);
 }
 
 TEST_F(Visual, EveryDrawingPassIsTimedAndNamed) {

@@ -365,7 +365,6 @@ void RenderSystem::Impl::drawScenePasses() {
         pass(Pass::Sky, true, [&] { scene.skyPass(); });
         pass(Pass::Transparent, true, [&] { scene.transparentPass(); });
         pass(Pass::Particles, true, [&] { scene.particlePass(); });
-        pass(Pass::Shadow, true, [&] { scene.lateShadowPass(); });
     }
     scene.end();
     // Software GL fills the scene's pixels on its own threads once it is flushed: they work

@@ -131,14 +131,6 @@ void SceneRenderer::drawInstanced(const std::vector<Item>& list, size_t base, si
 // ---- shadow -----------------------------------------------------------------------------------
 
 void SceneRenderer::shadowPass() {
-    if (!lateShadow_) drawShadowMap();
-}
-
-void SceneRenderer::lateShadowPass() {
-    if (lateShadow_) drawShadowMap();
-}
-
-void SceneRenderer::drawShadowMap() {
     View& v = view_;
     if (!active_ || v.shadowLight < 0 || !redrawShadow_) return;
     Mat4 lightVP = lightProj_ * v.lightView;

@@ -265,7 +265,6 @@ void SceneRenderer::drawAll(uint32_t framebuffer, int w, int h, FrameStats& stat
         skyPass();
         transparentPass();
         particlePass();
-        lateShadowPass();
     }
     end();
 }
@@ -385,7 +384,7 @@ void SceneRenderer::gatherItems() {
 
 void SceneRenderer::decideShadow() {
     View& v = view_;
-    redrawShadow_ = lateShadow_ = false;
+    redrawShadow_ = false;
     if (v.shadowLight < 0) return;
     ensureShadowMap(quality_.shadowMapSize);
     const float sr = v.shadowRadius;
@@ -410,11 +409,6 @@ void SceneRenderer::decideShadow() {
         return;
     }
     redrawShadow_ = true;
-    // Where a level already lets shadows trail, the new map is drawn after this frame's scene
-    // (which still uses the old one): drawn first, the scene could not be binned until the
-    // software rasterizer had finished the map.
-    lateShadow_ = sameLight && c.size == shadowSize_ && quality_.shadowRefreshFrames > 1;
-    const Mat4 kept = c.matrix;
     lightProj_ = Mat4::orthographic(lc.x - sr, lc.x + sr, lc.y - sr, lc.y + sr, lc.z - sr * 4,
                                     lc.z + sr * 2);
     Mat4 bias;
@@ -422,7 +416,6 @@ void SceneRenderer::decideShadow() {
     bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
     v.shadowMatrix = bias * lightProj_ * v.lightView;
     c = {true, lightRot, lc, casterSignature_, shadowSize_, 0, v.shadowMatrix};
-    if (lateShadow_) v.shadowMatrix = kept;
 }
 
 void SceneRenderer::buildStreams() {

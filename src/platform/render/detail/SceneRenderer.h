@@ -3,10 +3,9 @@
 // A frame is begin(), then cull() (builds the frame's lists: lights, shadow casters, opaque
 // and transparent items, merged streams, instance data, particles) and the drawing passes in
 // order: shadow (depth map of the first shadowed directional light), opaque, sky (after the
-// opaque objects so the depth test skips what they cover), transparent (back to front),
-// particles, and the late shadow pass (where the quality level lets shadows trail, the new map
-// is drawn there, for the next frames). The render system calls them in that order and times
-// each; drawAll() runs the same sequence untimed (screenshots). Steady frames allocate nothing.
+// opaque objects so the depth test skips what they cover), transparent (back to front) and
+// particles. The render system calls them in that order and times each; drawAll() runs the
+// same sequence untimed (screenshots). Steady frames allocate nothing.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +44,7 @@ public:
     bool begin(uint32_t framebuffer, int w, int h, FrameStats& stats,
                const Camera* camera = nullptr);
     void cull();
-    // The shadow map is drawn by one of these: before the scene, or after it for the next
-    // frames (see decideShadow).
     void shadowPass();
-    void lateShadowPass();
     void opaquePass();
     void skyPass();
     void transparentPass();
@@ -135,8 +131,6 @@ private:
     QualityLevel quality_{};
     ShadowCache shadowCache_;
     bool redrawShadow_ = false;  // this frame draws the shadow map
-    bool lateShadow_ = false;    // ... after its scene, which uses the map drawn before
-    void drawShadowMap();
     uint64_t casterSignature_ = 0;
     Mat4 lightProj_;
     FrameStats* stats_ = nullptr;
