@@ -28,10 +28,6 @@ void* uiFont(float pixelSize, bool bold) {
     return g_imgui ? static_cast<void*>(g_imgui->font(pixelSize, bold)) : nullptr;
 }
 
-void* uiSamplingCallback(bool plain) {
-    return g_imgui ? g_imgui->samplingCallback(plain) : nullptr;
-}
-
 int screenWidth() {
     return g_width.load();
 }

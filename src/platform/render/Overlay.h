@@ -13,11 +13,6 @@ void removeOverlay(OverlayDrawer* d);
 // Font of the UI at (approximately) a pixel size; returns an ImFont* as void* so headers stay free
 // of ImGui. Bold when asked.
 void* uiFont(float pixelSize, bool bold = false);
-// For the UI's draw lists: an ImDrawCallback (as void*, keeping headers free of ImGui) after
-// which smooth pictures are sampled from their full-size image alone, skipping the mipmap
-// lookup (for pictures drawn at about their size), or with `plain` false as their textures say
-// again. Null when nothing is drawn (headless).
-void* uiSamplingCallback(bool plain);
 // Window/framebuffer size in pixels (headless: the fixed virtual size, 1920x1080 by default).
 int screenWidth();
 int screenHeight();

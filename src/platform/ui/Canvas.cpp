@@ -87,7 +87,6 @@ void Canvas::drawOverlay(int framebufferWidth, int framebufferHeight) {
         if (!n.graphic || n.alpha <= 0.0f) continue;
         n.graphic->draw(ctx, n);
     }
-    detail::endDraw(ctx);
 }
 
 }  // namespace wf::ui

@@ -1,7 +1,5 @@
 #include "platform/ui/detail/Draw.h"
 
-#include "platform/render/Overlay.h"
-
 namespace wf::ui::detail {
 
 DrawContext beginDraw(Vec2 screen) {
@@ -16,26 +14,6 @@ DrawContext beginDraw(Vec2 screen) {
 std::vector<Node>& drawScratch() {
     static std::vector<Node> nodes;
     return nodes;
-}
-
-namespace {
-void setPlainSampling(DrawContext& ctx, bool plain) {
-    if (!ctx.list || ctx.plainSampling == plain) return;
-    void* cb = render::uiSamplingCallback(plain);
-    if (!cb) return;
-    ctx.list->AddCallback(reinterpret_cast<ImDrawCallback>(cb), nullptr);
-    ctx.plainSampling = plain;
-}
-}  // namespace
-
-void endDraw(DrawContext& ctx) {
-    setPlainSampling(ctx, false);
-}
-
-void sampleFor(DrawContext& ctx, bool smooth, int w, int h, Vec2 screen) {
-    const bool plain = smooth && w > 0 && h > 0 && screen.x >= kPlainSamplingScale * w &&
-                       screen.y >= kPlainSamplingScale * h;
-    setPlainSampling(ctx, plain);
 }
 
 ImU32 toImColor(const Color& c, float alpha) {

@@ -116,11 +116,6 @@ void Image::draw(detail::DrawContext& ctx, const detail::Node& node) {
     if ((col & IM_COL32_A_MASK) == 0) return;
     Rect r = pictureRect(node.frame.rect);
     uintptr_t tex = sprite ? sprite->nativeHandle() : 0;
-    if (tex) {
-        const float scale = node.frame.toScreen.uniformScale();
-        detail::sampleFor(ctx, sprite->smooth(), sprite->width(), sprite->height(),
-                          {r.width * scale, r.height * scale});
-    }
     Geometry g;
     fillGeometry(r, fillMethod, fillAmount, fillOrigin, fillClockwise, g);
     if (g.count == 0) return;

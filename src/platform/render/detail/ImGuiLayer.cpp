@@ -29,16 +29,6 @@ const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC,
 ImGuiContext* ctx(void* p) {
     return static_cast<ImGuiContext*>(p);
 }
-
-// The sampler the plain callback binds, of the live layer (callbacks get no user pointer that
-// outlives the frame's draw data).
-unsigned g_plainSampler = 0;
-void samplePlain(const ImDrawList*, const ImDrawCmd*) {
-    glBindSampler(0, g_plainSampler);
-}
-void sampleAsTextureSays(const ImDrawList*, const ImDrawCmd*) {
-    glBindSampler(0, 0);
-}
 }  // namespace
 
 bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
@@ -60,12 +50,6 @@ bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
     }
     if (hasWindow_) {
         uploadFontAtlas();
-        glGenSamplers(1, &plainSampler_);
-        glSamplerParameteri(plainSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glSamplerParameteri(plainSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glSamplerParameteri(plainSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glSamplerParameteri(plainSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        g_plainSampler = plainSampler_;
     } else {
         unsigned char* px = nullptr;
         int w = 0, h = 0;
@@ -152,11 +136,6 @@ void ImGuiLayer::destroy() {
         fontTexture_ = 0;
         ImGui::GetIO().Fonts->SetTexID(nullptr);
     }
-    if (plainSampler_) {
-        glDeleteSamplers(1, &plainSampler_);
-        if (g_plainSampler == plainSampler_) g_plainSampler = 0;
-        plainSampler_ = 0;
-    }
     if (hasWindow_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -171,12 +150,6 @@ void ImGuiLayer::processEvent(const SDL_Event& e) {
     if (!context_ || !hasWindow_) return;
     ImGui::SetCurrentContext(ctx(context_));
     ImGui_ImplSDL2_ProcessEvent(&e);
-}
-
-void* ImGuiLayer::samplingCallback(bool plain) const {
-    if (!plainSampler_) return nullptr;
-    ImDrawCallback cb = plain ? samplePlain : sampleAsTextureSays;
-    return reinterpret_cast<void*>(cb);
 }
 
 ImFont* ImGuiLayer::font(float pixelSize, bool bold) const {

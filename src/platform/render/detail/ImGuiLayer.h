@@ -28,8 +28,6 @@ public:
     // Draws the last finished frame's draw lists again (into another framebuffer).
     void redraw();
     ImFont* font(float pixelSize, bool bold) const;
-    // See uiSamplingCallback; null without a window.
-    void* samplingCallback(bool plain) const;
     bool live() const { return context_ != nullptr; }
 
 private:
@@ -43,7 +41,6 @@ private:
     void* context_ = nullptr;  // ImGuiContext*
     bool hasWindow_ = false;
     unsigned fontTexture_ = 0;
-    unsigned plainSampler_ = 0;  // bilinear from the full-size image, repeating
     bool frameOpen_ = false;
     std::vector<Font> fonts_;
     std::vector<OverlayDrawer*> scratch_;

@@ -14,21 +14,11 @@ struct DrawContext {
     ImDrawList* list = nullptr;
     float screenHeight = 0;  // to flip y: ImGui's origin is the top-left corner
     ImVec2 whiteUv;
-    bool plainSampling = false;  // the list's pictures skip their mipmaps from here on
 };
 
 // The overlay pass' draw list for this screen; list is null outside an ImGui frame.
 DrawContext beginDraw(Vec2 screen);
 std::vector<Node>& drawScratch();
-// Ends a drawer's part of the list: the pictures after it sample as their textures say.
-void endDraw(DrawContext& ctx);
-
-// A picture drawn no smaller than this share of its size needs no mipmaps: its full-size image
-// alone, bilinear, shows it as well and costs a lookup less per pixel.
-constexpr float kPlainSamplingScale = 0.6f;
-// Sets how the pictures drawn next are sampled: plain for a smooth texture of w x h texels
-// drawn over `screen` pixels at about its size, as the texture says otherwise.
-void sampleFor(DrawContext& ctx, bool smooth, int w, int h, Vec2 screen);
 
 inline ImVec2 toIm(const DrawContext& ctx, Vec2 screen) {
     return ImVec2(screen.x, ctx.screenHeight - screen.y);
