@@ -193,6 +193,43 @@ TEST_F(Visual, HudTextThroughTheOverlayShowsBrightPixels) {
     EXPECT_GT(at(15, 15).luma(), 60);  // gone once removed: the sky shows again
 }
 
+TEST_F(Visual, TheSkyShadesFromItsZenithToBelowTheHorizonWhereverTheViewLooks) {
+    ground->gameObject().setActive(false);
+    box->gameObject().setActive(false);
+    const Color horizon(0.6f, 0.7f, 0.8f), zenith(0.2f, 0.4f, 0.9f);
+    camera->backgroundColor = horizon;
+    RenderSettings::setSkyZenithColor(zenith);
+    // Level, looking down past the horizon, rolled, and up at the zenith.
+    const Vec3 looks[] = {{0, 0, 0}, {30, 0, 0}, {-10, 20, 25}, {-70, 0, 0}};
+    for (const Vec3& euler : looks) {
+        SCOPED_TRACE(testing::Message() << "pitch " << euler.x << " roll " << euler.z);
+        camera->transform().setEulerAngles(euler);
+        h->frames(1);
+        capture();
+        const Transform& t = camera->transform();
+        const float ty = std::tan(camera->fieldOfView * kDeg2Rad * 0.5f);
+        const float tx = ty * camera->aspect();
+        int wrong = 0;
+        for (int y = 5; y < hgt; y += 20)
+            for (int x = 5; x < w; x += 40) {
+                const float px = (x + 0.5f) / w * 2 - 1, py = 1 - (y + 0.5f) / hgt * 2;
+                const Vec3 d = t.forward() + t.right() * (tx * px) + t.up() * (ty * py);
+                const float up = d.y / d.length();
+                auto expect = [&](float hz, float zn) {
+                    float v = up > 0 ? hz + (zn - hz) * std::sqrt(up)
+                                     : hz * (1 - std::min(0.2f, -up * 0.8f));
+                    return static_cast<int>(v * 255 + 0.5f);
+                };
+                const Rgb c = at(x, y);
+                if (std::abs(c.r - expect(horizon.r, zenith.r)) > 3 ||
+                    std::abs(c.g - expect(horizon.g, zenith.g)) > 3 ||
+                    std::abs(c.b - expect(horizon.b, zenith.b)) > 3)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(Visual, ParticlesAndMeshEditsShowUpInTheFrame) {
     h->frames(2);
     capture();

@@ -226,7 +226,11 @@ void SceneRenderer::setLitFrame() {
 void SceneRenderer::opaquePass() {
     if (!active_) return;
     Color bg = view_.camera->backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, view_.toTexture ? bg.a : 1);
+    // With a sky, what it leaves uncovered is its darkest shade, well under the horizon, and
+    // opaque.
+    const bool sky = !view_.camera->solidColor;
+    const float shade = sky ? 0.8f : 1.0f;
+    glClearColor(bg.r * shade, bg.g * shade, bg.b * shade, view_.toTexture && !sky ? bg.a : 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CW);  // clockwise front faces, the world's left-handed winding
@@ -266,12 +270,40 @@ void SceneRenderer::skyPass() {
     float ty = std::tan(clampf(cam.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     float tx = ty * cam.aspect();
     Vec3 r = view_.camRight * tx, u = view_.camUp * ty, f = view_.camFwd;
+    // Lower than about 15 degrees under the horizon (normalised height -0.25) the sky is one shade,
+    // the clear colour; the screen square is cut to where it can be lighter. The height of the
+    // view direction is linear in screen position and its length is largest at a corner, so a
+    // straight cut at -0.25 of that length keeps every pixel that needs the gradient.
+    const Vec2 square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    float longest = 0;
+    for (const Vec2& p : square) longest = std::max(longest, (f + r * p.x + u * p.y).length());
+    const float floor = -0.25f * longest;
+    float corners[10];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = square[i], q = square[(i + 1) % 4];
+        const float hp = f.y + r.y * p.x + u.y * p.y - floor;
+        const float hq = f.y + r.y * q.x + u.y * q.y - floor;
+        if (hp >= 0) {
+            corners[2 * n] = p.x;
+            corners[2 * n + 1] = p.y;
+            ++n;
+        }
+        if ((hp >= 0) != (hq >= 0)) {
+            const float t = hp / (hp - hq);
+            corners[2 * n] = p.x + (q.x - p.x) * t;
+            corners[2 * n + 1] = p.y + (q.y - p.y) * t;
+            ++n;
+        }
+    }
+    if (n < 3) return;
     glUseProgram(skyProgram_);
     lit_.released();
     materialBound_ = false;
     glUniform3f(sky_.right, r.x, r.y, r.z);
     glUniform3f(sky_.up, u.x, u.y, u.z);
     glUniform3f(sky_.forward, f.x, f.y, f.z);
+    glUniform2fv(sky_.corners, n, corners);
     setColor3(sky_.horizon, cam.backgroundColor);
     setColor3(sky_.zenith, RenderSettings::skyZenithColor());
     glEnable(GL_DEPTH_TEST);
@@ -280,7 +312,7 @@ void SceneRenderer::skyPass() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, n);
     ++stats_->drawCalls;
     glDepthMask(GL_TRUE);
 }

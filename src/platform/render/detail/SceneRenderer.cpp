@@ -113,8 +113,9 @@ bool SceneRenderer::init(const RenderOptions& options) {
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     depth_ = {loc(depthProgram_, "uViewProj")};
-    sky_ = {loc(skyProgram_, "uRight"), loc(skyProgram_, "uUp"), loc(skyProgram_, "uForward"),
-            loc(skyProgram_, "uHorizon"), loc(skyProgram_, "uZenith")};
+    sky_ = {loc(skyProgram_, "uRight"),   loc(skyProgram_, "uUp"),
+            loc(skyProgram_, "uForward"), loc(skyProgram_, "uHorizon"),
+            loc(skyProgram_, "uZenith"),  loc(skyProgram_, "uCorners")};
     const GLuint pp = particleProgram_;
     particle_ = {loc(pp, "uViewProj"),  loc(pp, "uCamRight"), loc(pp, "uCamUp"),
                  loc(pp, "uCameraPos"), loc(pp, "uTint"),     loc(pp, "uHasTex")};

@@ -172,7 +172,7 @@ private:
         int viewProj;
     } depth_{};
     struct {
-        int right, up, forward, horizon, zenith;
+        int right, up, forward, horizon, zenith, corners;
     } sky_{};
     struct {
         int viewProj, camRight, camUp, cameraPos, tint, hasTex;
