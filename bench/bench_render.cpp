@@ -1,6 +1,7 @@
 // Frame cost of a real level against a naive renderer, in the same window of the same process.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render [--theme N] [--runs N]
+//       [--quality low|medium|high] [--assets DIR]
 //
 // A theme scene is played by a scripted player (Play, gas down the ramp, boost in the air, the
 // crash, the result screen) with the game's own systems at the fixed frame time, so every
@@ -56,6 +57,7 @@ struct Args {
     int theme = 1;
     int runs = 1;
     std::string quality;  // empty: the game's default (automatic)
+    std::string assets;   // empty: the source tree's
 };
 
 double quantile(std::vector<double> v, double q) {
@@ -154,7 +156,7 @@ int naiveMemory(const Args& a) {
 
 int levelMemory(const Args& a) {
     std::printf("level alone at %dx%d:\n", a.width, a.height);
-    auto run = bench::LevelRun::start({a.theme, a.width, a.height, printStage});
+    auto run = bench::LevelRun::start({a.theme, a.width, a.height, printStage, a.assets});
     if (!run) return 1;
     while (run->frame()) {
     }
@@ -171,7 +173,7 @@ int levelMemory(const Args& a) {
 struct Series {
     std::vector<double> level, frame, naive, levelCpu, naiveCpu;
     std::vector<double> passGpu[wf::render::kPassCount], passCpu[wf::render::kPassCount],
-        passSync[wf::render::kPassCount];
+        passSync[wf::render::kPassCount], passSyncCpu[wf::render::kPassCount];
     std::vector<double> syncFrame;
     long qualityFrames[3] = {};
     std::map<std::string, long> levelAllocs, naiveAllocs;
@@ -204,7 +206,7 @@ void printAllocs(const char* what, const std::map<std::string, long>& counts, si
 int timing(const Args& a) {
     Series s;
     for (int r = 0; r < a.runs; ++r) {
-        auto run = bench::LevelRun::start({a.theme, a.width, a.height});
+        auto run = bench::LevelRun::start({a.theme, a.width, a.height, nullptr, a.assets});
         if (!run) return 1;
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         auto naive = bench::NaiveRenderer::create(window);
@@ -237,6 +239,7 @@ int timing(const Args& a) {
                 double sum = 0;
                 for (int p = 0; p < wf::render::kPassCount; ++p) {
                     s.passSync[p].push_back(std::max(0.0, st.passes[p].syncMs));
+                    s.passSyncCpu[p].push_back(std::max(0.0, st.passes[p].syncCpuMs));
                     sum += std::max(0.0, st.passes[p].syncMs);
                 }
                 s.syncFrame.push_back(sum);
@@ -296,14 +299,17 @@ int timing(const Args& a) {
     row("naive 600 cubes", s.naive);
     row("level frame, CPU all threads", s.levelCpu);
     row("naive frame, CPU all threads", s.naiveCpu);
-    std::printf("  per pass, median ms:   alone (finished)  timer query  main thread\n");
+    std::printf(
+        "  per pass, median ms:   alone (finished)  its CPU, all threads  timer query  main "
+        "thread\n");
     for (int p = 0; p < wf::render::kPassCount; ++p) {
         auto pass = static_cast<wf::render::Pass>(p);
         char gpu[16] = "-";
         if (!s.passGpu[p].empty())
             std::snprintf(gpu, sizeof gpu, "%.2f", quantile(s.passGpu[p], 0.5));
-        std::printf("  %-22s %16.2f %12s %12.2f\n", wf::render::passName(pass),
-                    quantile(s.passSync[p], 0.5), gpu, quantile(s.passCpu[p], 0.5));
+        std::printf("  %-22s %16.2f %21.2f %12s %12.2f\n", wf::render::passName(pass),
+                    quantile(s.passSync[p], 0.5), quantile(s.passSyncCpu[p], 0.5), gpu,
+                    quantile(s.passCpu[p], 0.5));
     }
     std::printf("  %-22s %16.2f\n", "sum of passes alone", quantile(s.syncFrame, 0.5));
     if (bench::alloc::available()) {
@@ -315,6 +321,9 @@ int timing(const Args& a) {
     std::printf("@level_median %.4f\n@level_p90 %.4f\n@naive_median %.4f\n@naive_p90 %.4f\n",
                 quantile(s.level, 0.5), quantile(s.level, 0.9), quantile(s.naive, 0.5),
                 quantile(s.naive, 0.9));
+    for (int p = 0; p < wf::render::kPassCount; ++p)
+        std::printf("@pass_cpu_%s %.4f\n", wf::render::passName(static_cast<wf::render::Pass>(p)),
+                    quantile(s.passSyncCpu[p], 0.5));
     std::printf("@frame_median %.4f\n@frame_p90 %.4f\n", quantile(s.frame, 0.5),
                 quantile(s.frame, 0.9));
     std::printf("@level_cpu %.4f\n@naive_cpu %.4f\n", quantile(s.levelCpu, 0.5),
@@ -331,7 +340,9 @@ std::map<std::string, double> child(const Args& a, const char* kind, int w, int 
     self.resize(len > 0 ? static_cast<size_t>(len) : 0);
     std::string cmd = "'" + self + "' --child " + kind + " --size " + std::to_string(w) + "x" +
                       std::to_string(h) + " --theme " + std::to_string(a.theme) + " --runs " +
-                      std::to_string(a.runs) + (a.quality.empty() ? "" : " --quality " + a.quality);
+                      std::to_string(a.runs) +
+                      (a.quality.empty() ? "" : " --quality " + a.quality) +
+                      (a.assets.empty() ? "" : " --assets '" + a.assets + "'");
     std::map<std::string, double> out;
     std::fflush(stdout);
     FILE* p = popen(cmd.c_str(), "r");
@@ -365,6 +376,8 @@ bool parse(int argc, char** argv, Args& a) {
             a.runs = std::max(1, std::atoi(v));
         else if (k == "--quality")
             a.quality = v;
+        else if (k == "--assets")
+            a.assets = v;
         else
             return false;
         ++i;
@@ -378,7 +391,8 @@ int main(int argc, char** argv) {
     Args a;
     if (!parse(argc, argv, a)) {
         std::fprintf(stderr,
-                     "usage: bench_render [--theme 1..5] [--runs N] [--quality low|medium|high]\n");
+                     "usage: bench_render [--theme 1..5] [--runs N] [--quality low|medium|high] "
+                     "[--assets DIR]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY")) {

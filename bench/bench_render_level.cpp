@@ -97,7 +97,7 @@ std::unique_ptr<LevelRun> LevelRun::start(const LevelOptions& options) {
     wf::EngineConfig cfg;
     cfg.headless = true;  // fixed frame time, no sound device; the window is asked for below
     cfg.dataDir = m.dataDir;
-    cfg.assetsDir = WF_BENCH_ASSETS;
+    cfg.assetsDir = options.assets.empty() ? std::string(WF_BENCH_ASSETS) : options.assets;
     m.engine = std::make_unique<wf::Engine>(cfg);
     wf::assets::setRoot(cfg.assetsDir);
     wf::ProjectSettings project = wf::ProjectSettings::load(cfg.assetsDir);

@@ -20,6 +20,8 @@ struct LevelOptions {
     int height = 720;
     // Called after each stage of the start (boot, window, scene) with its name.
     void (*stage)(const char* name) = nullptr;
+    // The game's data folder; empty: the source tree's.
+    std::string assets;
 };
 
 class LevelRun {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -35,6 +36,11 @@ RenderSystem* g_instance = nullptr;
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 }  // namespace
 
@@ -133,15 +139,19 @@ struct RenderSystem::Impl {
     // Runs `work` as the named pass: its main-thread time and, when `gpu`, a timer query.
     template <typename F>
     void pass(Pass p, bool gpu, F&& work) {
-        if (syncPasses && gpu) glFinish();
+        const bool sync = syncPasses && gpu;
+        if (sync) glFinish();
+        const double cpu0 = sync ? processCpuMs() : 0;
         auto t0 = Clock::now();
         if (gpu) timers.begin(p);
         work();
         if (gpu) timers.end();
         stats.pass(p).cpuMs += msSince(t0);
-        if (syncPasses && gpu) {
+        if (sync) {
             glFinish();
-            stats.pass(p).syncMs = std::max(0.0, stats.pass(p).syncMs) + msSince(t0);
+            PassStats& ps = stats.pass(p);
+            ps.syncMs = std::max(0.0, ps.syncMs) + msSince(t0);
+            ps.syncCpuMs = std::max(0.0, ps.syncCpuMs) + processCpuMs() - cpu0;
         }
     }
     void drawScenePasses();

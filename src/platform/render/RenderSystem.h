@@ -107,6 +107,10 @@ struct PassStats {
                          // driver's vertex work)
     double gpuMs = -1;   // GL timer query of the pass, from a frame or two ago; -1 while unknown
     double syncMs = -1;  // with synchronous pass timing: the pass's wall time to completion
+    // With synchronous pass timing: the CPU time all the process's threads (a software
+    // rasteriser's too) spent on the pass, which a loaded machine stretches less than the wall
+    // time.
+    double syncCpuMs = -1;
 };
 
 // Counts of the last drawn frame.
