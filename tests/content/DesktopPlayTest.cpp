@@ -420,6 +420,18 @@ TEST_F(DesktopPlay, EveryPriceLabelSaysWhatTheNextPressCharges) {
         if (gm.buyVehicleButton->gameObject().activeSelf()) {
             auto* price = gm.buyVehicleButton->getComponentInChildren<ui::Text>(true);
             EXPECT_EQ(std::atoi(price->text.c_str()), catalogue.vehicles[v].price);
+            // The price, drawn from its right edge, starts clear of the coin before it.
+            h.seconds(1.0);  // the button's pop-in
+            Transform* coin = gm.buyVehicleButton->transform().find("Coin");
+            Transform* priceAt = gm.buyVehicleButton->transform().find("Price");
+            ASSERT_TRUE(coin && priceAt);
+            auto* pr = priceAt->gameObject().getComponent<ui::RectTransform>();
+            auto* label = priceAt->gameObject().getComponent<ui::Text>();
+            const float scale = pr->screenRect().width / pr->rect().width;
+            const float start = pr->screenRect().xMax() - label->measure(0).x * scale;
+            EXPECT_GE(start,
+                      coin->gameObject().getComponent<ui::RectTransform>()->screenRect().xMax())
+                << label->text;
         }
     }
     // Each locked card says what its vehicle takes: the coins, or the videos still to watch.
@@ -440,6 +452,31 @@ TEST_F(DesktopPlay, EveryPriceLabelSaysWhatTheNextPressCharges) {
     const int before = C_API::GetCurrency();
     gm.UpgradeEngine();
     EXPECT_EQ(C_API::GetCurrency(), before);
+}
+
+TEST_F(DesktopPlay, ALockedThemeCardStillShowsItsNameAndLength) {
+    C_GameManager& gm = load(1);
+    gm.sceneSelectMenu->setActive(true);
+    h.seconds(2.0);
+    int locked = 0;
+    for (int n = 1; n <= 5; ++n) {
+        Transform* card = gm.sceneSelectMenu->transform().find("Theme" + std::to_string(n));
+        ASSERT_NE(card, nullptr);
+        Transform* lock = card->find("Lock");
+        if (!lock || !lock->gameObject().activeInHierarchy()) continue;
+        ++locked;
+        for (const char* mark : {"Icon", "Text"}) {
+            const ui::Rect m =
+                lock->find(mark)->gameObject().getComponent<ui::RectTransform>()->screenRect();
+            for (const char* info : {"Number", "Name", "Length"}) {
+                const ui::Rect r =
+                    card->find(info)->gameObject().getComponent<ui::RectTransform>()->screenRect();
+                EXPECT_FALSE(m.yMin() < r.yMax() && r.yMin() < m.yMax())
+                    << "theme " << n << ": the lock's " << mark << " covers its " << info;
+            }
+        }
+    }
+    EXPECT_GT(locked, 0) << "a first start has locked themes";
 }
 
 TEST_F(DesktopPlay, EveryGarageCardNameFitsItsCardAtEveryWindowSize) {

@@ -12,6 +12,7 @@
 
 #include "Harness.h"
 #include "ads/AdManager.h"
+#include "ads/ToastHandler.h"
 #include "app/Game.h"
 #include "app/Runtime.h"
 #include "game/flow/C_GameManager.h"
@@ -21,6 +22,8 @@
 #include "platform/input/AppState.h"
 #include "platform/net/Image.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/detail/ImGuiLayer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "promo/ExitPopUp.h"
 #include "promo/MenuAdPage.h"
@@ -209,6 +212,77 @@ TEST_F(QuestionOverPopups, APauseAfterTheQuestionDuringARunResumesARunningGame) 
     const double t = time::gameTime();
     engine->runSeconds(0.5);
     EXPECT_GT(time::gameTime(), t);
+}
+
+// What the ad layer lays over a screen keeps clear of its buttons: the more-games panel's close
+// on the main menu, a toast on the result screen.
+TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
+    C_GameManager& gm = *C_GameManager::Instance();
+    auto picture = std::make_shared<net::Image>();
+    picture->width = picture->height = 4;
+    picture->pixels.assign(4 * 4 * 4, 255);
+    Transform* more = gm.mainMenu->transform().find("MoreGames");
+    ASSERT_NE(more, nullptr);
+    AdManager::instance->Configs().MgImgLinkList = {"https://example.org/mg1.png"};
+    AdManager::instance->MgImgList = {picture};
+    ASSERT_NE(ToastHandler::Instance, nullptr);
+    auto overlaps = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 &&
+               b.yMin() < a.yMax() - 1;
+    };
+    auto buttonsOf = [](GameObject* panel) {
+        std::vector<ui::Button*> out;
+        for (ui::Button* b : findObjectsOfType<ui::Button>()) {
+            GameObject& go = b->gameObject();
+            if (!go.activeInHierarchy() || !b->isInteractable()) continue;
+            for (Transform* t = &go.transform(); t; t = t->parent())
+                if (&t->gameObject() == panel) out.push_back(b);
+        }
+        return out;
+    };
+    auto rectOf = [](GameObject& go) { return go.getComponent<ui::RectTransform>()->screenRect(); };
+    const Vec2 sizes[] = {{1280, 720},  {1920, 1080}, {1024, 768},
+                          {1280, 1024}, {2560, 1080}, {800, 600}};
+    struct Case {
+        const char* name;
+        GameObject* panel;
+    } cases[] = {{"main menu", gm.mainMenu.get()}, {"result", gm.finishMenu.get()}};
+    for (const Case& c : cases) {
+        gm.mainMenu->setActive(c.panel == gm.mainMenu.get());
+        gm.finishMenu->setActive(c.panel == gm.finishMenu.get());
+        if (c.panel == gm.mainMenu.get()) {
+            more->gameObject().setActive(false);
+            more->gameObject().setActive(true);
+        }
+        engine->runSeconds(2.0);
+        ToastHandler::Instance->ShowToast("Replay saved to /home/player/replays/a-long-name.wfr");
+        engine->runSeconds(0.8);  // its pop-in done, well before it hides
+        GameObject& toast = ToastHandler::Instance->gameObject();
+        ASSERT_TRUE(toast.activeInHierarchy());
+        for (Vec2 size : sizes) {
+            render::detail::setScreenSize(int(size.x), int(size.y));
+            engine->runFrames(1);
+            const std::vector<ui::Button*> buttons = buttonsOf(c.panel);
+            ASSERT_FALSE(buttons.empty());
+            for (ui::Button* b : buttons) {
+                SCOPED_TRACE(std::string(c.name) + "/" + b->gameObject().name() + " at " +
+                             std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+                const ui::Rect r = rectOf(b->gameObject());
+                EXPECT_FALSE(overlaps(r, rectOf(toast))) << "under the toast";
+                for (ui::Button* o : buttons) {
+                    if (o == b) continue;
+                    bool related = false;
+                    for (Transform* t = o->transform().parent(); t; t = t->parent())
+                        related = related || &t->gameObject() == &b->gameObject();
+                    for (Transform* t = b->transform().parent(); t; t = t->parent())
+                        related = related || &t->gameObject() == &o->gameObject();
+                    EXPECT_FALSE(!related && overlaps(r, rectOf(o->gameObject())))
+                        << "overlaps " << o->gameObject().name();
+                }
+            }
+        }
+    }
+    render::detail::setScreenSize(1920, 1080);
 }
 
 }  // namespace

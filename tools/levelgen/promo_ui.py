@@ -165,7 +165,8 @@ def more_games():
     image(tag, GREEN, radius=36)
     ic = node(tag, "Icon", "center", (3, 0), (42, 42))
     image(ic, WHITE, ICON + "play", preserve=True)
-    round_close(p, [call(p, "Close", component="OtherGameController")], "topright", (22, 22), 64)
+    # On the left corner: the right one is under the menu's rate button.
+    round_close(p, [call(p, "Close", component="OtherGameController")], "topleft", (-22, 22), 64)
     p.comp("OtherGameController", OtherGameImage=pic.ref("RawImage"))
     return p
 

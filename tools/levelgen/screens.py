@@ -177,9 +177,10 @@ class Screens:
         buy.comp("Button", onClick=[call(gm, "BuyVehicle")],
                  colors={"pressedColor": "#B8B8B8"})
         buy.comp("C_ButtonSound")
-        label(buy, "Price", "2500", 52, "right", (-30, 0), (220, 80), "#3A2600", align=5,
+        # The coin sits left of where the widest price (five digits) starts.
+        label(buy, "Price", "2500", 48, "right", (-30, 0), (190, 80), "#3A2600", align=5,
               shadow=False)
-        c = node(buy, "Coin", "center", (10, 0), (64, 64))
+        c = node(buy, "Coin", "center", (-30, 0), (56, 56))
         image(c, WHITE, ICON + "coin", preserve=True)
         label(buy, "Caption", "BUY", 48, "left", (30, 0), (140, 80), "#3A2600", align=3,
               shadow=False)
@@ -279,10 +280,11 @@ class Screens:
                 go = node(card, "Go", "bottom", (0, 24), (260, 56))
                 image(go, BLUE, radius=28)
                 label(go, "Text", "PLAY", 30, "center", (0, 0), (240, 50), WHITE)
+            # The lock and its word sit over the picture, so the name and length still read.
             lock = fill_node(card, "Lock")
             image(lock, "#05070DC8", radius=30)
-            icon(lock, "Icon", "lock", 120, "center", (0, 40))
-            label(lock, "Text", "LOCKED", 40, "center", (0, -70), (300, 60), WHITE)
+            icon(lock, "Icon", "lock", 80, "top", (0, -26))
+            label(lock, "Text", "LOCKED", 34, "top", (0, -112), (272, 50), WHITE)
             locks.append(lock.ref())
         p.comp("Selecttheme", Lockedobjs=locks)
         return p
