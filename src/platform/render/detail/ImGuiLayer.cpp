@@ -225,14 +225,19 @@ void objectTree(GameObject* go) {
 void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
     if (!frameOpen_) return;
     ImGui::SetNextWindowPos(ImVec2(12, 12), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(420, 520), ImGuiCond_FirstUseEver);
+    // Wide enough for the longest stat line where the window allows; the lines wrap, not clip,
+    // when the overlay is narrower.
+    const float width = std::min(600.0f, ImGui::GetIO().DisplaySize.x - 24.0f);
+    ImGui::SetNextWindowSize(ImVec2(std::max(width, 200.0f), 520), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug (F1)")) {
-        ImGui::Text("frame %.2f ms (%.0f fps), game time %.2f s, scale %.2f", frameMs,
-                    frameMs > 0 ? 1000.0f / frameMs : 0.0f, time::gameTime(), time::timeScale());
-        ImGui::Text("render: %d draw calls, %d objects drawn, %d culled, %d particles",
-                    stats.drawCalls, stats.objectsDrawn, stats.objectsCulled, stats.particlesDrawn);
-        ImGui::Text("render CPU %.2f ms, swap %.2f ms, shadow map %s", stats.cpuMs, stats.swapMs,
-                    stats.shadowRefreshed ? "redrawn" : "kept");
+        ImGui::TextWrapped("frame %.2f ms (%.0f fps), game time %.2f s, scale %.2f", frameMs,
+                           frameMs > 0 ? 1000.0f / frameMs : 0.0f, time::gameTime(),
+                           time::timeScale());
+        ImGui::TextWrapped("render: %d draw calls, %d objects drawn, %d culled, %d particles",
+                           stats.drawCalls, stats.objectsDrawn, stats.objectsCulled,
+                           stats.particlesDrawn);
+        ImGui::TextWrapped("render CPU %.2f ms, swap %.2f ms, shadow map %s", stats.cpuMs,
+                           stats.swapMs, stats.shadowRefreshed ? "redrawn" : "kept");
         if (ImGui::BeginTable("passes", 3, ImGuiTableFlags_SizingFixedFit)) {
             ImGui::TableSetupColumn("pass");
             ImGui::TableSetupColumn("gpu ms");
@@ -254,14 +259,15 @@ void ImGuiLayer::drawDebug(const FrameStats& stats, float frameMs) {
             ImGui::EndTable();
         }
         const DebugStats& ds = debugStats();
-        ImGui::Text("physics: %d steps, %.2f ms, %d bodies (%d awake)", ds.physicsSteps,
-                    ds.physicsMs, ds.physicsBodies, ds.physicsAwakeBodies);
-        ImGui::Text("  sync-in %.3f, wheels %.3f, Bullet %.3f, write-back %.3f, events %.3f ms",
-                    ds.physicsSyncInMs, ds.physicsWheelsMs, ds.physicsBulletMs,
-                    ds.physicsWriteBackMs, ds.physicsEventsMs);
+        ImGui::TextWrapped("physics: %d steps, %.2f ms, %d bodies (%d awake)", ds.physicsSteps,
+                           ds.physicsMs, ds.physicsBodies, ds.physicsAwakeBodies);
+        ImGui::TextWrapped(
+            "  sync-in %.3f, wheels %.3f, Bullet %.3f, write-back %.3f, events %.3f ms",
+            ds.physicsSyncInMs, ds.physicsWheelsMs, ds.physicsBulletMs, ds.physicsWriteBackMs,
+            ds.physicsEventsMs);
         if (Engine* e = Engine::instance()) {
-            ImGui::Text("objects %zu, live components %zu", e->objectCount(),
-                        e->liveComponentCount());
+            ImGui::TextWrapped("objects %zu, live components %zu", e->objectCount(),
+                               e->liveComponentCount());
             ImGui::Separator();
             if (ImGui::CollapsingHeader(("Scene " + e->activeScene().name()).c_str(),
                                         ImGuiTreeNodeFlags_DefaultOpen))
