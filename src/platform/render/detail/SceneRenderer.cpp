@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iterator>
 #include <string>
@@ -62,22 +63,18 @@ const Material& orDefault(const Material* m) {
 int batchOrder(const Material* a, const Material* b) {
     if (a == b) return 0;
     const Material &x = orDefault(a), &y = orDefault(b);
-    const float fx[] = {x.specular,
-                        x.rim,
-                        x.emission.r,
-                        x.emission.g,
-                        x.emission.b,
-                        static_cast<float>(x.blend),
-                        x.doubleSided ? 1.0f : 0.0f};
-    const float fy[] = {y.specular,
-                        y.rim,
-                        y.emission.r,
-                        y.emission.g,
-                        y.emission.b,
-                        static_cast<float>(y.blend),
-                        y.doubleSided ? 1.0f : 0.0f};
+    auto fixed = [](const Material& m) {
+        return std::array<float, 7>{m.specular,
+                                    m.rim,
+                                    m.emission.r,
+                                    m.emission.g,
+                                    m.emission.b,
+                                    static_cast<float>(m.blend),
+                                    m.doubleSided ? 1.0f : 0.0f};
+    };
     if (x.texture != y.texture) return x.texture < y.texture ? -1 : 1;
-    for (size_t i = 0; i < std::size(fx); ++i)
+    const auto fx = fixed(x), fy = fixed(y);
+    for (size_t i = 0; i < fx.size(); ++i)
         if (fx[i] != fy[i]) return fx[i] < fy[i] ? -1 : 1;
     return 0;
 }
