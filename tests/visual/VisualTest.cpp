@@ -589,14 +589,16 @@ TEST_F(Visual, ATargetCameraDrawsOnlyItsLayerIntoATextureThatThePictureShows) {
     }
 }
 
-// A target whose frame buffer the driver refuses (here its GL texture is gone from under it when
-// it changes size): one error line, nothing drawn into the refused buffer frame after frame, and
-// the screen's view as before.
+// A target whose frame buffer the driver refuses (here its GL texture is given storage no colour
+// buffer can use, behind the texture's back, as it changes size): one error line, nothing drawn
+// into the refused buffer frame after frame, and the screen's view as before.
 TEST_F(Visual, ATargetBufferTheDriverRefusesIsLoggedOnceAndNotDrawnInto) {
     auto glError = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress("glGetError"));
-    auto glDeleteTexture =
-        reinterpret_cast<void (*)(int, const unsigned*)>(SDL_GL_GetProcAddress("glDeleteTextures"));
-    ASSERT_TRUE(glError && glDeleteTexture);
+    auto glBind =
+        reinterpret_cast<void (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glBindTexture"));
+    auto glImage = reinterpret_cast<void (*)(unsigned, int, int, int, int, int, unsigned, unsigned,
+                                             const void*)>(SDL_GL_GetProcAddress("glTexImage2D"));
+    ASSERT_TRUE(glError && glBind && glImage);
     auto drainErrors = [&] {
         for (int i = 0; i < 32 && glError() != 0; ++i) {
         }
@@ -614,11 +616,15 @@ TEST_F(Visual, ATargetBufferTheDriverRefusesIsLoggedOnceAndNotDrawnInto) {
     ASSERT_EQ(glError(), 0u) << "frames with a working target raise GL errors: nothing to tell";
 
     log::Capture log;
-    const auto name = static_cast<unsigned>(target->nativeHandle());
-    glDeleteTexture(1, &name);
     ASSERT_TRUE(target->setPixels(32, 32, clear.data()));
+    const auto name = static_cast<unsigned>(target->nativeHandle());
+    ASSERT_NE(name, 0u);
+    constexpr unsigned kTexture2D = 0x0DE1, kDepth24 = 0x81A6, kDepth = 0x1902, kUint = 0x1405;
+    glBind(kTexture2D, name);
+    glImage(kTexture2D, 0, static_cast<int>(kDepth24), 32, 32, 0, kDepth, kUint, nullptr);
+    glBind(kTexture2D, 0);
     h->frames(1);
-    drainErrors();  // the lost texture's upload and the refused buffer, once
+    drainErrors();  // the refused buffer, once
     h->frames(3);
     EXPECT_EQ(glError(), 0u) << "the refused buffer is still drawn into";
     EXPECT_EQ(log.count("cannot be drawn into"), 1);
@@ -626,4 +632,48 @@ TEST_F(Visual, ATargetBufferTheDriverRefusesIsLoggedOnceAndNotDrawnInto) {
     Rgb mid = at(w / 2, hgt / 2);
     EXPECT_GT(mid.r, 120) << "main view " << mid.r << "," << mid.g << "," << mid.b;
     EXPECT_LT(mid.g, 60);
+}
+
+// A texture whose GL name was deleted behind its back: binding the dead name fails, so an upload
+// would land in whatever texture is bound. It is refused with an error line, the bound texture
+// keeps its pixels, and the next use makes a fresh texture.
+TEST_F(Visual, AnUploadIntoADeletedTextureIsRefusedAndLeavesTheBoundTextureAlone) {
+    auto glDeleteTexture =
+        reinterpret_cast<void (*)(int, const unsigned*)>(SDL_GL_GetProcAddress("glDeleteTextures"));
+    auto glBind =
+        reinterpret_cast<void (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glBindTexture"));
+    auto glLevelInt = reinterpret_cast<void (*)(unsigned, int, unsigned, int*)>(
+        SDL_GL_GetProcAddress("glGetTexLevelParameteriv"));
+    auto glError = reinterpret_cast<unsigned (*)()>(SDL_GL_GetProcAddress("glGetError"));
+    ASSERT_TRUE(glDeleteTexture && glBind && glLevelInt && glError);
+    constexpr unsigned kTexture2D = 0x0DE1, kWidth = 0x1000;
+    auto widthOf = [&](unsigned name) {
+        int width = -1;
+        glBind(kTexture2D, name);
+        glLevelInt(kTexture2D, 0, kWidth, &width);
+        return width;
+    };
+    std::vector<uint8_t> pixels(64 * 64 * 4, 255);
+    auto bystander = Texture::fromPixels(64, 64, pixels.data());
+    auto lost = Texture::fromPixels(64, 64, pixels.data());
+    const auto bound = static_cast<unsigned>(bystander->nativeHandle());
+    const auto dead = static_cast<unsigned>(lost->nativeHandle());
+    ASSERT_NE(bound, 0u);
+    ASSERT_NE(dead, 0u);
+    for (int i = 0; i < 32 && glError() != 0; ++i) {
+    }
+    glDeleteTexture(1, &dead);
+    glBind(kTexture2D, bound);
+
+    log::Capture log;
+    ASSERT_TRUE(lost->setPixels(16, 16, pixels.data()));
+    EXPECT_EQ(lost->nativeHandle(), 0u) << "a dead name handed out";
+    EXPECT_EQ(log.count("no longer exists"), 1);
+    EXPECT_EQ(widthOf(bound), 64) << "the bound texture took the lost one's pixels";
+    const auto fresh = static_cast<unsigned>(lost->nativeHandle());
+    ASSERT_NE(fresh, 0u);
+    EXPECT_EQ(widthOf(fresh), 16);
+    glBind(kTexture2D, 0);
+    EXPECT_EQ(glError(), 0u);
+    EXPECT_EQ(log.count("no longer exists"), 1);
 }

@@ -150,6 +150,14 @@ uintptr_t Texture::nativeHandle() const {
         glGenTextures(1, &n);
         glName_ = n;
         glContext_ = live;
+    } else if ((dirty_ || paramsDirty_) && !glIsTexture(glName_)) {
+        // Deleted behind our back: binding it fails and the upload would land in whatever
+        // texture is bound. Refuse it; the next use makes a fresh one.
+        log::error("texture: GL texture " + std::to_string(glName_) +
+                   " no longer exists; nothing uploaded into it, a new one is made on next use");
+        glName_ = 0;
+        dirty_ = true;
+        return 0;
     }
     if (dirty_) {
         if (released_) reloadPixels();
