@@ -109,6 +109,28 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     return world_->pairAllowed(a, b);
 }
 
+void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
+                                           const btDispatcherInfo& info, btDispatcher* dispatcher) {
+    // Only the plain walk of a hashed cache with Bullet's own near callback is known here;
+    // anything else takes Bullet's way.
+    auto* hashed = dynamic_cast<btHashedOverlappingPairCache*>(cache);
+    if (!hashed || info.m_deterministicOverlappingPairs ||
+        getNearCallback() != &btCollisionDispatcher::defaultNearCallback) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+        return;
+    }
+    btBroadphasePairArray& pairs = hashed->getOverlappingPairArray();
+    // The size is read each time round: a near callback may add pairs (Bullet's walk does the
+    // same), and it never removes any (its pair callback always keeps the pair).
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!a->isActive() && !b->isActive()) continue;
+        defaultNearCallback(pair, *this, info);
+    }
+}
+
 bool World::pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
     Side a = sideOf(o0), b = sideOf(o1);
     if ((a.with & b.present) == 0) return false;

@@ -170,6 +170,12 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     Dispatcher(btCollisionConfiguration* c, World* w) : btCollisionDispatcher(c), world_(w) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    // A level is mostly resting obstacles, so nearly every pair in the cache is two sleeping
+    // objects, which Bullet's near callback turns away only after two virtual calls. This walks
+    // the pairs in the same order and hands the near callback only those it would not turn
+    // away for sleep.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
 
 private:
     World* world_;
