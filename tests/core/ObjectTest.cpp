@@ -203,6 +203,32 @@ TEST_F(ObjectTest, ReparentingKeepsWorldOrLocalPose) {
     EXPECT_NEAR(c->transform().position().x, 11.0f, 1e-4f);
 }
 
+TEST_F(ObjectTest, AWorldPositionLandsWhereSetAfterAnyAncestorMoves) {
+    // Moving in world space goes through the parent's inverse, which is kept between moves.
+    GameObject* a = h.make("A");
+    GameObject* b = h.make("B", a);
+    GameObject* c = h.make("C", b);
+    b->transform().setLocalPosition({1, 0, 0});
+    b->transform().setLocalScale({2, 2, 2});
+    const Vec3 target{3, 4, 5};
+    auto landsAtTarget = [&](const char* after) {
+        c->transform().setPosition(target);
+        const Vec3 p = c->transform().position();
+        EXPECT_NEAR(p.x, target.x, 1e-4f) << after;
+        EXPECT_NEAR(p.y, target.y, 1e-4f) << after;
+        EXPECT_NEAR(p.z, target.z, 1e-4f) << after;
+    };
+    landsAtTarget("first move");
+    a->transform().setLocalRotation(Quat::euler(0, 90, 0));
+    landsAtTarget("the grandparent turned");
+    b->transform().setLocalScale({1, 3, 1});
+    landsAtTarget("the parent scaled");
+    b->transform().setParent(nullptr, true);
+    a->transform().setLocalPosition({7, 0, 0});
+    c->transform().translate({1, 0, 0}, true);
+    EXPECT_NEAR(c->transform().position().x, target.x + 1, 1e-4f) << "translated";
+}
+
 TEST_F(ObjectTest, APoseSetToWhatItIsChangesNoVersionBelowOrAbove) {
     // Physics, UI layout and the vehicle's parts re-sync on a version change: setting the pose
     // an object already has (an animator holding a key, a parked wheel) must not count as one.

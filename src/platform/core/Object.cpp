@@ -84,6 +84,7 @@ void Transform::updateWorld() const {
         localToWorld_ = Mat4::trs(localPosition_, localRotation_, localScale_);
     }
     dirty_ = false;
+    inverseValid_ = false;
 }
 
 const Mat4& Transform::localToWorld() const {
@@ -158,7 +159,12 @@ Vec3 Transform::transformPoint(Vec3 local) const {
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return localToWorld().inverseAffine().transformPoint(world);
+    updateWorld();
+    if (!inverseValid_) {
+        worldToLocal_ = localToWorld_.inverseAffine();
+        inverseValid_ = true;
+    }
+    return worldToLocal_.transformPoint(world);
 }
 
 void Transform::translate(Vec3 d, bool worldSpace) {

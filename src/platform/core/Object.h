@@ -114,6 +114,10 @@ private:
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::one();
     mutable Mat4 localToWorld_;
+    // The inverse of localToWorld_, made on first use after each move (children moved in world
+    // space ask for it every frame while their parent stands still).
+    mutable Mat4 worldToLocal_;
+    mutable bool inverseValid_ = false;
     uint32_t version_ = 0;
     uint32_t watchers_ = 0;
     int32_t changeSlot_ = -1;  // index in the list of changes, -1 while not on it
