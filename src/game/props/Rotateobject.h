@@ -20,6 +20,13 @@ public:
     }
     void onEnable() override { directionmodifier = direction == Direction::anticlockwise ? -1 : 1; }
     void update() override;
+
+private:
+    bool haveTurn_ = false;
+    Vec3 lastTurn_;
+    Quat turnQuat_;
+    bool settled_ = false;
+    Quat settledAt_;
 };
 
 }  // namespace wf
