@@ -92,6 +92,24 @@ TEST(RecordingLine, KeepsTheValuesOfARowInRange) {
     EXPECT_EQ(row.digest, "0123456789abcdef");
 }
 
+// Keys are packed eight at a time: those at the edges of a group, the last key and a key
+// pressed in the same frame as another released all come back, and key 0 (no key) never does.
+TEST(RecordingFrame, PacksEveryKeyDownAndOnlyThose) {
+    using input::kKeyCount;
+    input::InputSystem::Frame f;
+    f.keys[0] = true;
+    for (int k : {1, 7, 8, 15, 16, kKeyCount - 1}) f.keys[k] = true;
+    f.keyPressed[9] = true;
+    f.keyReleased[kKeyCount - 1] = true;
+    const input::InputSystem::Frame back = app::detail::unpack(app::detail::pack(f));
+    f.keys[0] = false;
+    for (int k = 0; k < kKeyCount; ++k) {
+        EXPECT_EQ(back.keys[k], f.keys[k]) << "key " << k;
+        EXPECT_EQ(back.keyPressed[k], f.keyPressed[k]) << "pressed " << k;
+        EXPECT_EQ(back.keyReleased[k], f.keyReleased[k]) << "released " << k;
+    }
+}
+
 TEST(RecordingHeader, RefusesAFrameToWatchFromOutOfRange) {
     struct Case {
         const char* watch;

@@ -68,17 +68,32 @@ double parseExact(const data::Json* j) {
 
 // ---- frames -------------------------------------------------------------------------------------
 
+namespace {
+
+// Every frame is packed and hardly a key is down in one: look at eight keys at a time and set
+// the bits of those down alone (key 0 is no key).
+void packKeys(const bool (&down)[kKeyCount], std::bitset<kKeyCount>& bits) {
+    for (int base = 0; base < kKeyCount; base += 8) {
+        const int end = std::min(base + 8, kKeyCount);
+        uint64_t eight = 0;
+        std::memcpy(&eight, down + base, static_cast<size_t>(end - base));
+        if (eight == 0) continue;
+        for (int i = std::max(base, 1); i < end; ++i)
+            if (down[i]) bits.set(static_cast<size_t>(i));
+    }
+}
+
+}  // namespace
+
 Packed pack(const Frame& f) {
     Packed p;
     p.pointer = static_cast<unsigned char>(f.pointerHeld | f.pointerPressed << 1 |
                                            f.pointerReleased << 2 | f.pointerPressedLast << 3);
     p.x = f.pointerPos.x;
     p.y = f.pointerPos.y;
-    for (int i = 1; i < kKeyCount; ++i) {
-        p.keys[i] = f.keys[i];
-        p.pressed[i] = f.keyPressed[i];
-        p.released[i] = f.keyReleased[i];
-    }
+    packKeys(f.keys, p.keys);
+    packKeys(f.keyPressed, p.pressed);
+    packKeys(f.keyReleased, p.released);
     p.axis[0] = f.axis[0];
     p.axis[1] = f.axis[1];
     p.axis[2] = f.axisRaw[0];
