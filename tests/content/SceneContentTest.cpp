@@ -18,9 +18,11 @@
 #include "game/flow/Selecttheme.h"
 #include "game/flow/Settingspage.h"
 #include "game/flow/selectcar.h"
+#include "game/props/AeroWings.h"
 #include "game/vehicle/C_Launcher.h"
 #include "game/vehicle/C_Obstable.h"
 #include "platform/core/Scene.h"
+#include "platform/data/Assets.h"
 #include "platform/data/Registry.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
@@ -31,6 +33,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
 #include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::content {
@@ -354,6 +357,30 @@ TEST_F(LevelScene, TheFreeUnlockOfferPassesOverVehiclesThePlayerHas) {
     gm.UnlockVehicles();
     popup->Open();
     EXPECT_FALSE(popup->gameObject().activeSelf()) << "every vehicle owned: nothing to offer";
+}
+
+// The run's progress bar carries a picture of the vehicle in use: the plane flies along it
+// where the cars drive.
+TEST_F(LevelScene, TheProgressBarsMarkerShowsTheVehicleInUse) {
+    const auto car = assets::load<render::Texture>("Textures/Icons/car");
+    const auto plane = assets::load<render::Texture>("Textures/Icons/plane");
+    ASSERT_TRUE(car && plane);
+    C_GameManager& gm = load(1);
+    ASSERT_TRUE(gm.slider && gm.slider->handleRect);
+    auto* marker = gm.slider->handleRect->gameObject().getComponent<ui::Image>();
+    ASSERT_NE(marker, nullptr);
+    bool sawPlane = false;
+    for (const Ref<C_CarController>& vehicle : gm.allPlayerVehicles) {
+        ASSERT_TRUE(vehicle);
+        SCOPED_TRACE(vehicle->gameObject().name());
+        const bool flies = vehicle->getComponent<AeroWings>() != nullptr;
+        sawPlane = sawPlane || flies;
+        gm.playerVehicle = vehicle;
+        gm.StartGame();
+        h.frames(1);
+        EXPECT_EQ(marker->sprite, flies ? plane : car);
+    }
+    EXPECT_TRUE(sawPlane) << "the catalogue has no plane to show";
 }
 
 TEST_F(LevelScene, BonusPopUpsHideThemselvesAndPathCallsNamingNothingChangeNothing) {

@@ -143,6 +143,16 @@ def icon_car():
                        subtract(wheels, union(circle(26, 68, 4), circle(70, 68, 4)))))
 
 
+def icon_plane():
+    # Side on, nose to the right: the way the progress bar's marker travels.
+    body = union(rbox(50, 50, 30, 9, 8), polygon([(10, 46), (30, 42), (30, 58), (12, 54)]))
+    fin = polygon([(10, 48), (14, 26), (24, 26), (34, 46)])
+    wing = polygon([(40, 56), (64, 56), (58, 70), (44, 70)])
+    propeller = union(rbox(88, 50, 3, 22, 3), circle(82, 50, 6))
+    window = rbox(60, 46, 7, 3, 2)
+    return _icon(subtract(union(body, fin, wing, propeller), window))
+
+
 def icon_steering():
     rim = ring(48, 48, 38, 7)
     spokes = union(segment(14, 48, 82, 48, 5), segment(48, 48, 48, 84, 5))
@@ -184,7 +194,8 @@ ICONS = {
     "mountains": icon_mountains, "video": icon_video, "speaker_on": lambda: icon_speaker(True),
     "speaker_off": lambda: icon_speaker(False), "shield": icon_shield, "star": icon_star,
     "bolt": icon_bolt, "flame": icon_flame, "retry": icon_retry, "gift": icon_gift,
-    "tap": icon_tap, "pedal": icon_pedal, "car": icon_car, "steering": icon_steering, "disc": icon_disc, "coin": icon_coin, "flag": icon_flag,
+    "tap": icon_tap, "pedal": icon_pedal, "car": icon_car, "plane": icon_plane,
+    "steering": icon_steering, "disc": icon_disc, "coin": icon_coin, "flag": icon_flag,
 }
 
 

@@ -3,6 +3,7 @@ like the cars, and once launched flies through the steering zone, where its bank
 on-screen joystick. Its models come from the game ("Meshes/Vehicles/Stuntplane/...")."""
 
 from common import Obj, write_json, scene_file
+from ui import ICON
 
 PAINT = "Materials/Vehicles/Paint"
 CLIPS = dict(engineClip="Audio/engine_loop", windClip="Audio/wind_loop",
@@ -86,7 +87,8 @@ def stuntplane():
               minEngineSoundPitch=0.35, maxEngineSoundPitch=1.45,
               deformableMeshFilters=[shell.ref()], randomizeVertices=1, damageRadius=0.5,
               damageMultiplier=1, maximumPriceForEngineUpgrade=24000,
-              maximumPriceForBoostUpgrade=24000, maximumPriceForBonusUpgrade=22000, **CLIPS)
+              maximumPriceForBoostUpgrade=24000, maximumPriceForBonusUpgrade=22000,
+              progressIcon=ICON + "plane", **CLIPS)
     root.comp("Checkrotation")
     root.comp("AeroWings", Wings=[prop.ref()])
     root.comp("VehicleTrun", enabled=False)

@@ -330,6 +330,7 @@ void C_GameManager::StartGame() {
         log::error("C_GameManager: StartGame without a vehicle in use");
     } else {
         playerVehicle->isControllable = true;
+        showOnProgressBar(*playerVehicle);
         if (playerCamera) {
             playerCamera->playerCar = playerVehicle;
             flyIntoRun();
@@ -353,6 +354,13 @@ void C_GameManager::flyIntoRun() {
     if (!screen || screen->headless()) return;
     if (auto* flight = playerCamera->getComponentInChildren<CameraFlight>(true))
         flight->Begin(playerVehicle ? &playerVehicle->gameObject() : nullptr);
+}
+
+// The bar's marker is the vehicle in use: a plane flies where the cars drive.
+void C_GameManager::showOnProgressBar(const C_CarController& car) {
+    if (!slider || !slider->handleRect || !car.progressIcon) return;
+    if (auto* marker = slider->handleRect->gameObject().getComponent<ui::Image>())
+        marker->sprite = car.progressIcon;
 }
 
 void C_GameManager::Launch() {

@@ -229,6 +229,7 @@ private:
     // the themes go back to the main menu as their back buttons do. False elsewhere.
     bool backFromMenu();
     void flyIntoRun();
+    void showOnProgressBar(const C_CarController& car);
     void endOfRunRecord();
     void payAndReload(int coins, float delay, bool clearTrial);
     void reload(bool clearTrial);

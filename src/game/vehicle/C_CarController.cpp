@@ -98,6 +98,7 @@ void C_CarController::visitFields(FieldVisitor& v) {
     v.field("maximumPriceForEngineUpgrade", maximumPriceForEngineUpgrade);
     v.field("maximumPriceForBoostUpgrade", maximumPriceForBoostUpgrade);
     v.field("maximumPriceForBonusUpgrade", maximumPriceForBonusUpgrade);
+    v.field("progressIcon", progressIcon);
     v.field("total", total);
     v.field("rot2", rot2);
     v.field("flipcount", flipcount);

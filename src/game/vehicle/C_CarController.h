@@ -17,6 +17,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Texture.h"
 
 namespace wf {
 
@@ -108,6 +109,8 @@ public:
     int maximumPriceForEngineUpgrade = 10000;
     int maximumPriceForBoostUpgrade = 10000;
     int maximumPriceForBonusUpgrade = 10000;
+    // The vehicle's marker on the run's progress bar; none keeps the bar's own picture.
+    std::shared_ptr<render::Texture> progressIcon;
     // Raised at every launch; shared by all vehicles.
     static inline Event<> isvehiclelaunchedevent;
     float total = 0.0f;
