@@ -203,6 +203,26 @@ TEST_F(WidgetTest, FadesRunOnUnscaledTimeWhileTheGameIsPaused) {
     EXPECT_NEAR(text->fadeAlpha(), 0.5f, 1e-4f);
     EXPECT_NEAR(text->drawColor().a, 0.5f, 1e-4f);
 
+    // A fade holds while its graphic is inactive, and a graphic destroyed mid-fade leaves the
+    // others running.
+    GameObject* a = element("A", c, {0, 0}, {10, 10});
+    GameObject* b = element("B", c, {0, 0}, {10, 10});
+    auto* ia = a->addComponent<Image>();
+    auto* ib = b->addComponent<Image>();
+    h.frames(1);
+    ia->crossFadeAlpha(0, 1);
+    ib->crossFadeAlpha(0, 1);
+    h.frames(4);
+    a->setActive(false);
+    h.frames(4);
+    EXPECT_NEAR(ia->fadeAlpha(), 0.75f, 1e-4f);
+    EXPECT_NEAR(ib->fadeAlpha(), 0.5f, 1e-4f);
+    GameObject::destroy(b);
+    a->setActive(true);
+    h.frames(12);
+    EXPECT_EQ(ia->fadeAlpha(), 0.0f);
+    EXPECT_FALSE(ia->isFading());
+
     // An animator's opacity track takes over from a running fade.
     group->fadeTo(0.0f, 1.0f);
     h.frames(2);

@@ -137,6 +137,8 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     bool isActiveAndEnabled() const;
+    // Its start hook has run (the frame loop calls its per-frame hooks from then on).
+    bool hasStarted() const { return started_; }
 
     // Registered type name, the name data files use.
     virtual const char* typeName() const = 0;

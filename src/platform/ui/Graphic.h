@@ -19,6 +19,7 @@ class Graphic : public Component {
 public:
     WF_TAGGED_KIND(Graphic)
     Graphic() { addKind(kindBit()); }
+    ~Graphic() override;
 
     Color color = Color::white();
     bool raycastTarget = true;
@@ -39,8 +40,6 @@ public:
     // color x tint x fade alpha.
     Color drawColor() const;
 
-    void update() override;
-
     // Emits the graphic's geometry; the node carries its frame and the groups' alpha.
     virtual void draw(detail::DrawContext& ctx, const detail::Node& node) = 0;
 
@@ -50,6 +49,16 @@ private:
     bool fading_ = false;
     bool fadeUnscaled_ = true;
     float fadeFrom_ = 1, fadeTo_ = 1, fadeTime_ = 0, fadeElapsed_ = 0;
+    int fadeSlot_ = -1;  // place in the list of running fades, -1 while not on it
+
+    friend void advanceFades();
+    void advanceFade();
+    void leaveFades();
 };
+
+// Moves every running fade of a graphic that is live and started on by the frame's time. A
+// screen holds a hundred graphics and hardly one fades, so fades are not a per-frame hook of
+// every graphic; the UI system calls this once a frame, after the per-frame hooks.
+void advanceFades();
 
 }  // namespace wf::ui

@@ -52,6 +52,7 @@ UISystem* UISystem::current() {
 }
 
 void UISystem::frameUpdate() {
+    advanceFades();
     events_.update();
     focus::update();
 }
