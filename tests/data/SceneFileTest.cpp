@@ -110,7 +110,8 @@ TEST_F(DataTest, BadEntriesAreLoggedAndTheRestIsBuilt) {
     write("scenes/Broken.json", R"({ "objects": [
       { "name": "A", "layer": "NoSuchLayer", "components": [
           { "type": "NoSuchComponent" },
-          { "type": "Wheelish", "fields": { "radius": "big", "nosuch": 1, "model": "Missing/Path" } } ] },
+          { "type": "Wheelish", "fields": { "radius": "big", "nosuch": 1, "model": "Missing/Path",
+              "numbers": [1, "x"], "pairs": [{ "b": 5, "zz": 1 }] } } ] },
       { "name": "B" } ] })");
     scenes::setFileLoader(scenefile::loadSceneByName);
     scenes::registerBuilder("unused", [](Scene&) { return true; });
@@ -126,6 +127,11 @@ TEST_F(DataTest, BadEntriesAreLoggedAndTheRestIsBuilt) {
     EXPECT_TRUE(h.log().containsError("does not fit the field"));
     EXPECT_TRUE(h.log().containsError("has no field 'nosuch'"));
     EXPECT_TRUE(h.log().containsError("no object at 'Missing/Path'"));
+    // A line names the place of the value down to the list item and the struct member.
+    EXPECT_TRUE(h.log().containsError(": A/Wheelish.numbers[1]: value \"x\" does not fit"));
+    EXPECT_TRUE(h.log().containsError(": A/Wheelish.pairs[0].b: value 5 does not fit"));
+    EXPECT_TRUE(h.log().containsError(": A/Wheelish.pairs[0] has no field 'zz'"));
+    EXPECT_EQ(w->numbers, (std::vector<int>{1, 0}));
 
     write("scenes/NotJson.json", "{ nope");
     scenes::setBuildList({"NotJson"});

@@ -43,26 +43,49 @@ bool readColor(const nlohmann::json& j, Color& c) {
     return false;
 }
 
-class ApplyVisitor : public FieldVisitor {
+}  // namespace
+
+class FieldApplier : public FieldVisitor {
 public:
-    ApplyVisitor(FieldJsonReader& r, const nlohmann::json& fields, const std::string& context)
-        : reader_(r), fields_(fields), context_(context) {}
+    FieldApplier(FieldJsonReader& r, const nlohmann::json& fields,
+                 const FieldJsonReader::Where& where)
+        : reader_(r), fields_(fields), where_(where) {}
     void visit(const char* name, const FieldRef& ref) override {
         auto it = fields_.find(name);
         if (it == fields_.end()) return;
-        seen_.push_back(name);
-        reader_.assign(ref, *it, context_ + "." + name);
+        auto& seen = reader_.seen_;
+        if (std::find(seen.begin() + static_cast<std::ptrdiff_t>(base_), seen.end(), &*it) ==
+            seen.end())
+            seen.push_back(&*it);
+        FieldJsonReader::Where here;
+        here.up = &where_;
+        here.name = name;
+        reader_.assignAt(ref, *it, here);
     }
-    const std::vector<std::string>& seen() const { return seen_; }
+    // Logs the members no field took, and forgets what this apply saw.
+    void finish(const std::string& source) {
+        auto& seen = reader_.seen_;
+        const auto first = seen.begin() + static_cast<std::ptrdiff_t>(base_);
+        if (static_cast<size_t>(seen.end() - first) != fields_.size()) {
+            for (auto& [k, val] : fields_.items()) {
+                if (std::find(first, seen.end(), &val) == seen.end())
+                    log::error(source + ": " + where_.text() + " has no field '" + k + "'");
+            }
+        }
+        seen.resize(base_);
+    }
 
 private:
     FieldJsonReader& reader_;
     const nlohmann::json& fields_;
-    const std::string& context_;
-    std::vector<std::string> seen_;
+    const FieldJsonReader::Where& where_;
+    size_t base_ = reader_.seen_.size();
 };
 
-}  // namespace
+std::string FieldJsonReader::Where::text() const {
+    if (!up) return rootType ? *root + "/" + rootType : *root;
+    return up->text() + (name ? "." + std::string(name) : "[" + std::to_string(index) + "]");
+}
 
 Object* pickRefTarget(GameObject* target, bool (*accepts)(Object*), const std::string& typeName) {
     if (!target) return nullptr;
@@ -91,29 +114,41 @@ Object* resolveTemplateRef(const std::string& ref, bool (*accepts)(Object*),
 
 void FieldJsonReader::applyWith(const nlohmann::json& fields, const std::string& context,
                                 const std::function<void(FieldVisitor&)>& visit) {
+    Where where;
+    where.root = &context;
+    applyAt(fields, where, visit);
+}
+
+void FieldJsonReader::applyAt(const nlohmann::json& fields, const Where& where,
+                              const std::function<void(FieldVisitor&)>& visit) {
     if (!fields.is_object()) {
-        log::error(source_ + ": " + context + ": fields must be an object");
+        log::error(source_ + ": " + where.text() + ": fields must be an object");
         return;
     }
-    ApplyVisitor v(*this, fields, context);
+    FieldApplier v(*this, fields, where);
     visit(v);
-    for (auto& [k, val] : fields.items()) {
-        if (std::find(v.seen().begin(), v.seen().end(), k) == v.seen().end())
-            log::error(source_ + ": " + context + " has no field '" + k + "'");
-    }
+    v.finish(source_);
 }
 
 void FieldJsonReader::apply(const nlohmann::json& fields, Component& c) {
-    applyWith(fields, c.gameObject().name() + "/" + c.typeName(),
-              [&](FieldVisitor& v) { c.visitFields(v); });
+    Where where;
+    where.root = &c.gameObject().name();
+    where.rootType = c.typeName();
+    applyAt(fields, where, [&](FieldVisitor& v) { c.visitFields(v); });
 }
 
 void FieldJsonReader::apply(const nlohmann::json& fields, Asset& a) {
-    applyWith(fields, a.assetPath().empty() ? std::string("asset") : a.assetPath(),
-              [&](FieldVisitor& v) { a.visitFields(v); });
+    const std::string context = a.assetPath().empty() ? std::string("asset") : a.assetPath();
+    applyWith(fields, context, [&](FieldVisitor& v) { a.visitFields(v); });
 }
 
 bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const std::string& ctx) {
+    Where where;
+    where.root = &ctx;
+    return assignAt(ref, j, where);
+}
+
+bool FieldJsonReader::assignAt(const FieldRef& ref, const nlohmann::json& j, const Where& where) {
     bool ok = true;
     switch (ref.kind) {
         case FieldKind::Bool:
@@ -161,14 +196,16 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
                 ok = false;
                 break;
             }
-            std::string text = j.get<std::string>();
+            const std::string& text = j.get_ref<const std::string&>();
             if (text.rfind("template:", 0) == 0) {
-                field->reset(resolveTemplateRef(text, ref.acceptsObject, source_ + ": " + ctx));
+                field->reset(
+                    resolveTemplateRef(text, ref.acceptsObject, source_ + ": " + where.text()));
             } else if (resolver_) {
-                resolver_->resolveLater(field, ref.acceptsObject, text, source_ + ": " + ctx);
+                resolver_->resolveLater(field, ref.acceptsObject, text,
+                                        source_ + ": " + where.text());
             } else {
-                log::error(source_ + ": " + ctx + ": object references need a scene; got '" + text +
-                           "'");
+                log::error(source_ + ": " + where.text() +
+                           ": object references need a scene; got '" + text + "'");
             }
             break;
         }
@@ -183,13 +220,14 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
                              ? assets::create(j["type"].get<std::string>())
                              : nullptr;
                 if (!a) {
-                    log::error(source_ + ": " + ctx + ": inline asset needs a known \"type\"");
+                    log::error(source_ + ": " + where.text() +
+                               ": inline asset needs a known \"type\"");
                     break;
                 }
                 if (j.contains("fields"))
-                    applyWith(j["fields"], ctx, [&](FieldVisitor& v) { a->visitFields(v); });
+                    applyAt(j["fields"], where, [&](FieldVisitor& v) { a->visitFields(v); });
                 if (!ref.assignAsset(ref.ptr, a))
-                    log::error(source_ + ": " + ctx + ": inline asset is of another type");
+                    log::error(source_ + ": " + where.text() + ": inline asset is of another type");
                 break;
             }
             if (!j.is_string()) {
@@ -199,9 +237,10 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
             std::string path = j.get<std::string>();
             auto a = assets::load(path);
             if (!a) {
-                log::error(source_ + ": " + ctx + ": asset '" + path + "' not found");
+                log::error(source_ + ": " + where.text() + ": asset '" + path + "' not found");
             } else if (!ref.assignAsset(ref.ptr, a)) {
-                log::error(source_ + ": " + ctx + ": asset '" + path + "' is of another type");
+                log::error(source_ + ": " + where.text() + ": asset '" + path +
+                           "' is of another type");
             }
             break;
         }
@@ -210,7 +249,7 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
                 ok = false;
                 break;
             }
-            applyWith(j, ctx, [&](FieldVisitor& v) { ref.visitStruct(ref.ptr, v); });
+            applyAt(j, where, [&](FieldVisitor& v) { ref.visitStruct(ref.ptr, v); });
             break;
         }
         case FieldKind::List: {
@@ -219,13 +258,17 @@ bool FieldJsonReader::assign(const FieldRef& ref, const nlohmann::json& j, const
                 break;
             }
             ref.listResize(ref.ptr, j.size());
-            for (size_t i = 0; i < j.size(); ++i)
-                assign(ref.listElement(ref.ptr, i), j[i], ctx + "[" + std::to_string(i) + "]");
+            for (size_t i = 0; i < j.size(); ++i) {
+                Where item;
+                item.up = &where;
+                item.index = i;
+                assignAt(ref.listElement(ref.ptr, i), j[i], item);
+            }
             break;
         }
     }
     if (!ok)
-        log::error(source_ + ": " + ctx + ": value " + jsonfile::shortText(j) +
+        log::error(source_ + ": " + where.text() + ": value " + jsonfile::shortText(j) +
                    " does not fit the field");
     return ok;
 }

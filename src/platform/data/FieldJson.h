@@ -35,9 +35,27 @@ public:
                    const std::function<void(FieldVisitor&)>& visit);
     bool assign(const FieldRef& ref, const nlohmann::json& value, const std::string& context);
 
+    // Where a value sits ("Object/Type.field[2].inner"), for error lines. A level sets thousands
+    // of fields and hardly one is wrong, so the text is only made when a line is written.
+    struct Where {
+        const std::string* root = nullptr;  // the outermost context...
+        const char* rootType = nullptr;     // ...and "/Type" after it, when set
+        const Where* up = nullptr;          // below this place:
+        const char* name = nullptr;         // ".name", or when null
+        size_t index = 0;                   // "[index]"
+        std::string text() const;
+    };
+
 private:
+    friend class FieldApplier;
+    void applyAt(const nlohmann::json& fields, const Where& where,
+                 const std::function<void(FieldVisitor&)>& visit);
+    bool assignAt(const FieldRef& ref, const nlohmann::json& value, const Where& where);
+
     std::string source_;
     RefResolver* resolver_;
+    // The values each apply found a field for, stacked for the nested applies of structs.
+    std::vector<const nlohmann::json*> seen_;
 };
 
 }  // namespace wf

@@ -27,6 +27,12 @@ std::optional<std::string> readFile(const std::string& file, const std::string& 
     return std::move(r.bytes);
 }
 
+// A member of a JSON object, or null: one lookup where contains() and [] would take two.
+const json* member(const json& o, const char* key) {
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
 Transform* findBelow(Transform& from, std::string_view path) {
     return from.find(path);
 }
@@ -53,22 +59,23 @@ public:
         }
         std::string name = check_.text(o, "name", "GameObject");
         GameObject* g = nullptr;
-        if (o.contains("template")) {
-            std::string tpath = o["template"].is_string() ? o["template"].get<std::string>() : "";
+        if (const json* tj = member(o, "template")) {
+            std::string tpath = tj->is_string() ? tj->get<std::string>() : "";
             GameObject* t = templateObject(tpath);
             if (t) {
                 g = GameObject::instantiate(*t, parent);
                 if (!parent && g->scene() != &scene_) Engine::get().moveToScene(g, &scene_);
-                if (o.contains("name")) g->setName(name);
+                if (member(o, "name")) g->setName(name);
             } else {
                 log::error(source_ + ": " + name + ": template '" + tpath +
                            "' not found; an empty object stands in");
             }
         }
         if (!g) g = GameObject::createIn(scene_, name, parent);
-        if (o.contains("tag") && o["tag"].is_string()) g->setTag(o["tag"].get<std::string>());
-        if (o.contains("layer")) {
-            const json& l = o["layer"];
+        if (const json* tag = member(o, "tag"); tag && tag->is_string())
+            g->setTag(tag->get<std::string>());
+        if (const json* lj = member(o, "layer")) {
+            const json& l = *lj;
             int index = -1;
             if (jsonfile::toInt(l, index) && index >= 0 && index < 32) {
                 g->setLayer(index);
@@ -86,21 +93,21 @@ public:
         if (check_.vec3(o, "position", v, name)) t.setLocalPosition(v);
         if (check_.vec3(o, "rotation", v, name)) t.setLocalRotation(Quat::euler(v));
         if (check_.vec3(o, "scale", v, name)) t.setLocalScale(v);
-        if (o.contains("components")) {
-            if (!o["components"].is_array()) {
+        if (const json* cs = member(o, "components")) {
+            if (!cs->is_array()) {
                 log::error(source_ + ": " + name + ": components must be an array");
             } else {
-                for (const json& c : o["components"]) addComponent(*g, c);
+                for (const json& c : *cs) addComponent(*g, c);
             }
         }
-        if (o.contains("children")) {
-            if (o["children"].is_array()) {
-                for (const json& ch : o["children"]) build(ch, &t, depth + 1);
+        if (const json* chs = member(o, "children")) {
+            if (chs->is_array()) {
+                for (const json& ch : *chs) build(ch, &t, depth + 1);
             } else {
                 log::error(source_ + ": " + name + ": children must be an array");
             }
         }
-        if (o.contains("active") && o["active"].is_boolean()) g->setActive(o["active"].get<bool>());
+        if (const json* a = member(o, "active"); a && a->is_boolean()) g->setActive(a->get<bool>());
         return g;
     }
 
@@ -140,11 +147,12 @@ private:
     };
 
     void addComponent(GameObject& g, const json& c) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        const json* tj = c.is_object() ? member(c, "type") : nullptr;
+        if (!tj || !tj->is_string()) {
             log::error(source_ + ": " + g.name() + ": a component entry needs a \"type\"");
             return;
         }
-        std::string type = c["type"].get<std::string>();
+        const std::string& type = tj->get_ref<const std::string&>();
         Component* comp = nullptr;
         // A copy of a template may already carry the component: then the entry overrides it.
         for (auto& existing : g.components())
@@ -157,9 +165,9 @@ private:
             }
             comp = g.addComponent(std::move(made));
         }
-        if (c.contains("enabled") && c["enabled"].is_boolean())
-            comp->setEnabled(c["enabled"].get<bool>());
-        if (c.contains("fields")) reader_.apply(c["fields"], *comp);
+        if (const json* e = member(c, "enabled"); e && e->is_boolean())
+            comp->setEnabled(e->get<bool>());
+        if (const json* f = member(c, "fields")) reader_.apply(*f, *comp);
     }
 
     GameObject* locate(const std::vector<GameObject*>& roots, std::string path) {
