@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/vehicle/C_CarController.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -93,6 +94,8 @@ void C_CarController::CheckDeformation(const Collision& collision) {
 
     log::info("Deform: " + gameObject().name() + " impact " + std::to_string(len * c));
     localVector = transform().inverseTransformDirection(w) * (damageMultiplier / 50.0f);
+    // Dents only show: a run nobody watches leaves its meshes as they are.
+    if (const Engine* engine = Engine::instance(); engine && engine->unwatched()) return;
 
     if (originalMeshData.empty()) {
         originalMeshData.resize(deformableMeshFilters.size());
