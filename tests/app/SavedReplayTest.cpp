@@ -50,7 +50,7 @@ void tapSaveButton() {
 
 }  // namespace
 
-class SavedReplay : public ::testing::TestWithParam<Save> {
+class SavedSession : public ::testing::Test {
 protected:
     test::TempDir data{"wf-saved-replay"};
     log::Capture log;
@@ -86,6 +86,8 @@ protected:
         return code;
     }
 };
+
+class SavedReplay : public SavedSession, public ::testing::WithParamInterface<Save> {};
 
 TEST_P(SavedReplay, PlaysBackToTheSavedState) {
     // A player with coins to spend; the second run of their session is saved on its result
@@ -126,6 +128,44 @@ TEST_P(SavedReplay, PlaysBackToTheSavedState) {
     // The whole session, played past the save: the replay does not save it again.
     EXPECT_EQ(replay(data.str() + "/whole.rec"), 0);
     EXPECT_TRUE(log.containsInfo("This is a replay: it is not saved again"));
+}
+
+// A session whose frame time changes from frame to frame (one in a window) logs the time of the
+// frame the save happens in, just ahead of the end line: the replay still stops where it ends.
+TEST_F(SavedSession, ThatLoggedTheSavingFramesTimeEndsAtTheSavedFrame) {
+    {
+        app::Options o = options();
+        o.dataDir = data.str();
+        o.autoplayRuns = 1;
+        o.seed = 4;
+        Engine engine(app::engineConfig(o));
+        app::Runtime runtime(engine, o);
+        ASSERT_TRUE(runtime.start());
+        ASSERT_TRUE(engine.runUntil(onResultScreen, 300.0));
+        input::scripted()->pressKey(input::Key::R);
+        engine.runFrames(5);
+        runtime.finish();
+    }
+    prefs::close();
+    const std::vector<fs::path> saved = replaysIn(data.path());
+    ASSERT_EQ(saved.size(), 1u);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(saved[0]);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    auto header = data::Json::parse(lines.front());
+    auto end = data::Json::parse(lines.back());
+    ASSERT_TRUE(header && header->find("frameTime") && end && end->find("end"));
+    data::Json row = data::Json::object();
+    row.set("dt", header->find("frameTime")->text()).set("f", end->find("end")->integer());
+    lines.insert(lines.end() - 1, row.dump());
+    {
+        std::ofstream out(saved[0]);
+        for (const std::string& line : lines) out << line << "\n";
+    }
+    EXPECT_EQ(replay(saved[0].string()), 0) << "the replay ran past the frame it was saved at";
 }
 
 INSTANTIATE_TEST_SUITE_P(

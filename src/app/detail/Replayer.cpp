@@ -43,6 +43,9 @@ void Replayer::run(Engine& engine, double) {
     double due = time::realtimeSinceStartup();
     while (!engine.quitRequested() && (endFrame_ < 0 || frames_ < endFrame_)) {
         advance();
+        // A replay saved during a frame holds that frame's time row before the end line, which
+        // is read only now: the frame it ends at is not played.
+        if (endFrame_ >= 0 && frames_ >= endFrame_) break;
         if (!haveNext_ && endFrame_ < 0 && frames_ > lastRowFrame_) break;  // cut short
         if (viewer_) {
             viewer_->status(frames_, watchFrom_);
