@@ -1,7 +1,7 @@
 // Frame cost of a real level against a naive renderer, in the same window of the same process.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render [--theme N] [--runs N]
-//       [--quality low|medium|high] [--assets DIR]
+//       [--quality low|medium|high] [--assets DIR] [--shots DIR] [--size WxH]
 //
 // A theme scene is played by a scripted player (Play, gas down the ramp, boost in the air, the
 // crash, the result screen) with the game's own systems at the fixed frame time, so every
@@ -58,6 +58,7 @@ struct Args {
     int runs = 1;
     std::string quality;  // empty: the game's default (automatic)
     std::string assets;   // empty: the source tree's
+    std::string shots;    // a folder: write screenshots of the run there instead of timing
 };
 
 double quantile(std::vector<double> v, double q) {
@@ -168,6 +169,21 @@ int levelMemory(const Args& a) {
     }
     std::printf("@peak_mb %.1f\n", peakResidentMb());
     return 0;
+}
+
+// Screenshots of the scripted run every 60 frames into `dir`, to compare a change's pictures.
+int shots(const Args& a) {
+    auto run = bench::LevelRun::start({a.theme, a.width, a.height, nullptr, a.assets});
+    if (!run) return 1;
+    wf::render::Quality fixed;
+    if (wf::render::parseQuality(a.quality, fixed)) run->render().setQuality(fixed);
+    for (int frame = 0; run->frame(); ++frame) {
+        if (frame % 60 != 59) continue;
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%04d.png", frame + 1);
+        if (!run->render().writeScreenshot(a.shots + name)) return 1;
+    }
+    return run->failure().empty() ? 0 : 1;
 }
 
 struct Series {
@@ -378,6 +394,8 @@ bool parse(int argc, char** argv, Args& a) {
             a.quality = v;
         else if (k == "--assets")
             a.assets = v;
+        else if (k == "--shots")
+            a.shots = v;
         else
             return false;
         ++i;
@@ -392,7 +410,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, a)) {
         std::fprintf(stderr,
                      "usage: bench_render [--theme 1..5] [--runs N] [--quality low|medium|high] "
-                     "[--assets DIR]\n");
+                     "[--assets DIR] [--shots DIR]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY")) {
@@ -404,6 +422,7 @@ int main(int argc, char** argv) {
     if (a.child == "naive-memory") return naiveMemory(a);
     if (a.child == "level-memory") return levelMemory(a);
     if (a.child == "timing") return timing(a);
+    if (!a.shots.empty()) return shots(a);
 
     std::printf(
         "bench_render: Theme%d, a recorded crash against 600 naive lit cubes "

@@ -36,6 +36,8 @@ void pinGlDriver() {
 }  // namespace
 #endif
 
+#include <tuple>
+
 #include "Harness.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -191,6 +193,47 @@ TEST_F(Visual, HudTextThroughTheOverlayShowsBrightPixels) {
     h->frames(1);
     capture();
     EXPECT_GT(at(15, 15).luma(), 60);  // gone once removed: the sky shows again
+}
+
+// Half-transparent blue panels, one through the font atlas' white texel and one with the
+// overlay pass' own texture for untextured fills, which skips the texture lookup.
+class BluePanels : public OverlayDrawer {
+public:
+    void drawOverlay(int, int) override {
+        auto* dl = ImGui::GetBackgroundDrawList();
+        dl->AddRectFilled(ImVec2(20, 200), ImVec2(120, 300), IM_COL32(0, 0, 255, 128));
+        dl->PushTextureID(static_cast<ImTextureID>(solidFillTexture()));
+        dl->AddRectFilled(ImVec2(140, 200), ImVec2(240, 300), IM_COL32(0, 0, 255, 128), 30);
+        dl->PopTextureID();
+    }
+};
+
+TEST_F(Visual, UntexturedUiFillsBlendOverTheSceneAsTexturedOnesDo) {
+    ASSERT_NE(solidFillTexture(), nullptr);
+    h->frames(2);
+    capture();
+    const Rgb plainBg = at(70, 250), solidBg = at(190, 250), cornerBg = at(141, 201);
+    BluePanels panels;
+    addOverlay(&panels);
+    h->frames(2);
+    capture();
+    removeOverlay(&panels);
+    const float a = 128 / 255.0f;
+    for (auto [x, y, bg] : {std::tuple{70, 250, plainBg}, std::tuple{190, 250, solidBg}}) {
+        SCOPED_TRACE(x);
+        const Rgb c = at(x, y);
+        EXPECT_NEAR(c.r, bg.r * (1 - a), 2);
+        EXPECT_NEAR(c.g, bg.g * (1 - a), 2);
+        EXPECT_NEAR(c.b, bg.b * (1 - a) + 255 * a, 2);
+    }
+    // The rounded corner stays outside the fill.
+    const Rgb corner = at(141, 201);
+    EXPECT_EQ(corner.b, cornerBg.b);
+    // Nothing of the overlay's state stays: the next frame clears and draws the whole view.
+    h->frames(1);
+    capture();
+    EXPECT_EQ(at(70, 250).b, plainBg.b);
+    EXPECT_EQ(at(190, 250).b, solidBg.b);
 }
 
 TEST_F(Visual, TheSkyShadesFromItsZenithToBelowTheHorizonWhereverTheViewLooks) {

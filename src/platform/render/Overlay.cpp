@@ -28,6 +28,10 @@ void* uiFont(float pixelSize, bool bold) {
     return g_imgui ? static_cast<void*>(g_imgui->font(pixelSize, bold)) : nullptr;
 }
 
+void* solidFillTexture() {
+    return g_imgui ? reinterpret_cast<void*>(g_imgui->solidTexture()) : nullptr;
+}
+
 int screenWidth() {
     return g_width.load();
 }

@@ -13,6 +13,9 @@ void removeOverlay(OverlayDrawer* d);
 // Font of the UI at (approximately) a pixel size; returns an ImFont* as void* so headers stay free
 // of ImGui. Bold when asked.
 void* uiFont(float pixelSize, bool bold = false);
+// The texture id to draw untextured UI fills with (as an ImTextureID): the overlay pass fills
+// them without a texture lookup. Null when nothing draws with GL (headless).
+void* solidFillTexture();
 // Window/framebuffer size in pixels (headless: the fixed virtual size, 1920x1080 by default).
 int screenWidth();
 int screenHeight();

@@ -1,5 +1,7 @@
 #include "platform/ui/detail/Draw.h"
 
+#include "platform/render/Overlay.h"
+
 namespace wf::ui::detail {
 
 DrawContext beginDraw(Vec2 screen) {
@@ -26,11 +28,17 @@ namespace {
 ImVec2 imUv(Vec2 uv) {
     return ImVec2(uv.x, 1.0f - uv.y);
 }
+// Untextured fills get the overlay pass's texture for them, which it fills without a texture
+// lookup: panels and shades are most of the UI's pixels.
+uintptr_t orSolid(uintptr_t texture) {
+    return texture ? texture : reinterpret_cast<uintptr_t>(render::solidFillTexture());
+}
 }  // namespace
 
 void fillFan(DrawContext& ctx, uintptr_t texture, const Vec2* pts, const Vec2* uvs, int count,
              ImU32 col) {
     if (!ctx.list || count < 3 || (col & IM_COL32_A_MASK) == 0) return;
+    texture = orSolid(texture);
     ImDrawList* dl = ctx.list;
     if (texture) dl->PushTextureID(reinterpret_cast<ImTextureID>(texture));
     dl->PrimReserve((count - 2) * 3, count);
@@ -48,6 +56,7 @@ void fillFan(DrawContext& ctx, uintptr_t texture, const Vec2* pts, const Vec2* u
 void fillRect(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t texture, Vec2 uvMin,
               Vec2 uvMax, ImU32 col, float rounding) {
     if (!ctx.list || (col & IM_COL32_A_MASK) == 0 || r.width <= 0 || r.height <= 0) return;
+    texture = orSolid(texture);
     if (m.axisAligned()) {
         Vec2 lo = m.apply(r.min()), hi = m.apply(r.max());
         ImVec2 pMin(lo.x, ctx.screenHeight - hi.y), pMax(hi.x, ctx.screenHeight - lo.y);
@@ -74,6 +83,7 @@ void fillRect(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t textu
 void fillClearing(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t texture, Vec2 uvMin,
                   Vec2 uvMax, ImU32 col, int edge) {
     if (!ctx.list || (col & IM_COL32_A_MASK) == 0 || r.width <= 0 || r.height <= 0) return;
+    texture = orSolid(texture);
     // Smoothstep from the solid edge (t = 0) to the clear one, in four straight pieces.
     constexpr int kBands = 4;
     constexpr float kLevel[kBands + 1] = {1.0f, 0.84375f, 0.5f, 0.15625f, 0.0f};

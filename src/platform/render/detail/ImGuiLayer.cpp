@@ -1,7 +1,6 @@
 #include "platform/render/detail/ImGuiLayer.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -42,13 +41,14 @@ bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
     loadFonts();
     hasWindow_ = window != nullptr;
     if (hasWindow_) {
-        if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) ||
-            !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !renderer_.init()) {
             log::error("render: ImGui backends failed to start; the UI is drawn headless");
             hasWindow_ = false;
         }
     }
     if (hasWindow_) {
+        io.BackendRendererName = "wreckfield_gl";
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         uploadFontAtlas();
     } else {
         unsigned char* px = nullptr;
@@ -102,10 +102,7 @@ void ImGuiLayer::loadFonts() {
 }
 
 void ImGuiLayer::uploadFontAtlas() {
-    // The backend uploads the atlas as RGBA; one channel of coverage is a quarter of that,
-    // with the colour channels read as white.
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    // One channel of coverage, a quarter of RGBA, with the colour channels read as white.
     ImGuiIO& io = ImGui::GetIO();
     unsigned char* px = nullptr;
     int w = 0, h = 0;
@@ -137,7 +134,7 @@ void ImGuiLayer::destroy() {
         ImGui::GetIO().Fonts->SetTexID(nullptr);
     }
     if (hasWindow_) {
-        ImGui_ImplOpenGL3_Shutdown();
+        renderer_.shutdown();
         ImGui_ImplSDL2_Shutdown();
     }
     ImGui::DestroyContext(ctx(context_));
@@ -175,7 +172,6 @@ void ImGuiLayer::newFrame(int w, int h, float dt) {
     ImGui::SetCurrentContext(ctx(context_));
     ImGuiIO& io = ImGui::GetIO();
     if (hasWindow_) {
-        ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
     } else {
         io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
@@ -283,13 +279,13 @@ void ImGuiLayer::render() {
     if (!frameOpen_) return;
     ImGui::Render();
     frameOpen_ = false;
-    if (hasWindow_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (hasWindow_) renderer_.draw(*ImGui::GetDrawData());
 }
 
 void ImGuiLayer::redraw() {
     if (!context_ || !hasWindow_ || frameOpen_) return;
     ImGui::SetCurrentContext(ctx(context_));
-    if (ImDrawData* d = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
+    if (ImDrawData* d = ImGui::GetDrawData()) renderer_.draw(*d);
 }
 
 }  // namespace wf::render::detail

@@ -1,7 +1,10 @@
 // Internal: the ImGui context, the UI fonts, the overlay pass and the F1 debug overlay.
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+#include "platform/render/detail/UiRenderer.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -29,6 +32,8 @@ public:
     void redraw();
     ImFont* font(float pixelSize, bool bold) const;
     bool live() const { return context_ != nullptr; }
+    // Texture id of untextured fills; 0 without a window.
+    uintptr_t solidTexture() const { return hasWindow_ ? renderer_.solidTexture() : 0; }
 
 private:
     void loadFonts();
@@ -41,6 +46,7 @@ private:
     void* context_ = nullptr;  // ImGuiContext*
     bool hasWindow_ = false;
     unsigned fontTexture_ = 0;
+    UiRenderer renderer_;
     bool frameOpen_ = false;
     std::vector<Font> fonts_;
     std::vector<OverlayDrawer*> scratch_;
