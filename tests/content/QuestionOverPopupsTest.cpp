@@ -23,8 +23,10 @@
 #include "platform/net/Image.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/detail/ImGuiLayer.h"
+#include "platform/services/detail/AdOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "promo/ExitPopUp.h"
 #include "promo/MenuAdPage.h"
 #include "retention/CoinsAddedPopUp.h"
@@ -33,6 +35,7 @@
 #include "retention/OfflineEarningsPage.h"
 #include "retention/RatePage.h"
 #include "retention/SharePage.h"
+#include "retention/WatchToUnlockPopUp.h"
 
 namespace wf {
 namespace {
@@ -214,8 +217,52 @@ TEST_F(QuestionOverPopups, APauseAfterTheQuestionDuringARunResumesARunningGame) 
     EXPECT_GT(time::gameTime(), t);
 }
 
-// What the ad layer lays over a screen keeps clear of its buttons: the more-games panel's close
-// on the main menu, a toast on the result screen.
+// ---- what the ad layer lays over a screen ----------------------------------------------------
+
+bool overlaps(const ui::Rect& a, const ui::Rect& b) {
+    return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 &&
+           b.yMin() < a.yMax() - 1;
+}
+
+ui::Rect rectOf(GameObject& go) {
+    return go.getComponent<ui::RectTransform>()->screenRect();
+}
+
+bool under(GameObject& go, GameObject* panel) {
+    for (Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == panel) return true;
+    return false;
+}
+
+std::vector<ui::Button*> buttonsOf(GameObject* panel) {
+    std::vector<ui::Button*> out;
+    for (ui::Button* b : findObjectsOfType<ui::Button>()) {
+        GameObject& go = b->gameObject();
+        if (go.activeInHierarchy() && b->isInteractable() && under(go, panel)) out.push_back(b);
+    }
+    return out;
+}
+
+// The labels a player reads: shown, with something written in them.
+std::vector<ui::Text*> labelsOf(GameObject* panel) {
+    std::vector<ui::Text*> out;
+    for (ui::Text* t : findObjectsOfType<ui::Text>()) {
+        GameObject& go = t->gameObject();
+        if (go.activeInHierarchy() && t->enabled() && !t->text.empty() && under(go, panel))
+            out.push_back(t);
+    }
+    return out;
+}
+
+std::string at(Vec2 size) {
+    return " at " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+}
+
+const Vec2 kWindowSizes[] = {{1280, 720},  {1920, 1080}, {1024, 768},
+                             {1280, 1024}, {2560, 1080}, {800, 600}};
+
+// The ad layer's toast keeps clear of the buttons of the screen under it; no two buttons of a
+// screen overlap; the more-games panel's close on the main menu is one of them.
 TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
     C_GameManager& gm = *C_GameManager::Instance();
     auto picture = std::make_shared<net::Image>();
@@ -226,23 +273,6 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
     AdManager::instance->Configs().MgImgLinkList = {"https://example.org/mg1.png"};
     AdManager::instance->MgImgList = {picture};
     ASSERT_NE(ToastHandler::Instance, nullptr);
-    auto overlaps = [](const ui::Rect& a, const ui::Rect& b) {
-        return a.xMin() < b.xMax() - 1 && b.xMin() < a.xMax() - 1 && a.yMin() < b.yMax() - 1 &&
-               b.yMin() < a.yMax() - 1;
-    };
-    auto buttonsOf = [](GameObject* panel) {
-        std::vector<ui::Button*> out;
-        for (ui::Button* b : findObjectsOfType<ui::Button>()) {
-            GameObject& go = b->gameObject();
-            if (!go.activeInHierarchy() || !b->isInteractable()) continue;
-            for (Transform* t = &go.transform(); t; t = t->parent())
-                if (&t->gameObject() == panel) out.push_back(b);
-        }
-        return out;
-    };
-    auto rectOf = [](GameObject& go) { return go.getComponent<ui::RectTransform>()->screenRect(); };
-    const Vec2 sizes[] = {{1280, 720},  {1920, 1080}, {1024, 768},
-                          {1280, 1024}, {2560, 1080}, {800, 600}};
     struct Case {
         const char* name;
         GameObject* panel;
@@ -259,14 +289,13 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
         engine->runSeconds(0.8);  // its pop-in done, well before it hides
         GameObject& toast = ToastHandler::Instance->gameObject();
         ASSERT_TRUE(toast.activeInHierarchy());
-        for (Vec2 size : sizes) {
+        for (Vec2 size : kWindowSizes) {
             render::detail::setScreenSize(int(size.x), int(size.y));
             engine->runFrames(1);
             const std::vector<ui::Button*> buttons = buttonsOf(c.panel);
             ASSERT_FALSE(buttons.empty());
             for (ui::Button* b : buttons) {
-                SCOPED_TRACE(std::string(c.name) + "/" + b->gameObject().name() + " at " +
-                             std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+                SCOPED_TRACE(std::string(c.name) + "/" + b->gameObject().name() + at(size));
                 const ui::Rect r = rectOf(b->gameObject());
                 EXPECT_FALSE(overlaps(r, rectOf(toast))) << "under the toast";
                 for (ui::Button* o : buttons) {
@@ -283,6 +312,83 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
         }
     }
     render::detail::setScreenSize(1920, 1080);
+}
+
+// A banner takes the bottom strip of the window over every page the remote configuration lets
+// it show on: what those screens and their popups show, buttons and labels, stays above it.
+TEST_F(QuestionOverPopups, WhatABannerPageShowsStaysClearOfTheBanner) {
+    C_GameManager& gm = *C_GameManager::Instance();
+    struct Case {
+        const char* name;
+        std::function<GameObject*()> open;
+    };
+    auto panel = [&gm](GameObject* shown) {
+        return [&gm, shown] {
+            for (GameObject* p : {gm.mainMenu.get(), gm.vehicleSelectMenu.get(),
+                                  gm.sceneSelectMenu.get(), gm.finishMenu.get()})
+                p->setActive(p == shown);
+            return shown;
+        };
+    };
+    auto popup = [](auto open, GameObject& page) {
+        return [open, &page] {
+            open();
+            return &page;
+        };
+    };
+    const Case cases[] = {
+        {"main menu", panel(gm.mainMenu.get())},
+        {"garage", panel(gm.vehicleSelectMenu.get())},
+        {"themes", panel(gm.sceneSelectMenu.get())},
+        {"result", panel(gm.finishMenu.get())},
+        {"settings",
+         [&gm] {
+             gm.Opensettingspage();
+             return gm.Settingspage.get();
+         }},
+        {"daily gift",
+         popup([] { DailyGiftPage::Instance->Open(); }, DailyGiftPage::Instance->gameObject())},
+        {"offline earnings", popup([] { OfflineEarningsPage::Instance->Open(3); },
+                                   OfflineEarningsPage::Instance->gameObject())},
+        {"gift box",
+         popup([] { GiftBoxPopUp::instance->Open(); }, GiftBoxPopUp::instance->gameObject())},
+        {"coins added",
+         popup([] { CoinsAddedPopUp::instance->Open(100, AdManagerEnums::RewardDescType::Gift); },
+               CoinsAddedPopUp::instance->gameObject())},
+        {"rate", popup([] { RatePage::instance->Open(); }, RatePage::instance->gameObject())},
+        {"share", popup([] { SharePage::instance->Open(); }, SharePage::instance->gameObject())},
+        {"watch to unlock", popup([] { WatchToUnlockPopUp::instance->Open(); },
+                                  WatchToUnlockPopUp::instance->gameObject())},
+    };
+    for (const Case& c : cases) {
+        GameObject* shown = c.open();
+        ASSERT_NE(shown, nullptr) << c.name;
+        engine->runSeconds(3.0);  // every entrance done
+        ASSERT_TRUE(shown->activeInHierarchy()) << c.name << " did not open";
+        for (Vec2 size : kWindowSizes) {
+            render::detail::setScreenSize(int(size.x), int(size.y));
+            engine->runFrames(1);
+            const services::detail::OverlayRect strip =
+                services::detail::bannerRect(int(size.x), int(size.y));
+            const ui::Rect banner{strip.x0, strip.y0, strip.x1 - strip.x0, strip.y1 - strip.y0};
+            for (ui::Button* b : buttonsOf(shown))
+                EXPECT_FALSE(overlaps(rectOf(b->gameObject()), banner))
+                    << c.name << "/" << b->gameObject().name() << " under the banner" << at(size);
+            for (ui::Text* t : labelsOf(shown))
+                EXPECT_FALSE(overlaps(rectOf(t->gameObject()), banner))
+                    << c.name << "/" << t->transform().parent()->gameObject().name() << "/"
+                    << t->gameObject().name() << " \"" << t->text << "\" under the banner"
+                    << at(size);
+        }
+        render::detail::setScreenSize(1920, 1080);
+        if (shown == gm.Settingspage.get()) shown->setActive(false);
+        for (GameObject* page :
+             {&DailyGiftPage::Instance->gameObject(), &OfflineEarningsPage::Instance->gameObject(),
+              &GiftBoxPopUp::instance->gameObject(), &CoinsAddedPopUp::instance->gameObject(),
+              &RatePage::instance->gameObject(), &SharePage::instance->gameObject(),
+              &WatchToUnlockPopUp::instance->gameObject()})
+            if (page == shown) page->setActive(false);
+    }
 }
 
 }  // namespace

@@ -104,10 +104,15 @@ def offline_earnings(root):
     return page
 
 
+# The card's main choice stands on its quiet "No thanks", both inside the card: below it the
+# banner's strip would cover the refusal.
+MAIN_CHOICE_Y = 100
+
+
 def _no_thanks(card, page, component):
     """A quiet text button; its caption is the first child (it fades in late)."""
     return button(card, "NoThanksBtn", [call(page, "NoThanksBtnClick", component=component)],
-                  "bottom", (0, -96), (320, 70), "#00000000", "No thanks", 34, shine=False,
+                  "bottom", (0, 24), (320, 66), "#00000000", "No thanks", 34, shine=False,
                   caption_color=MUTED)
 
 
@@ -127,12 +132,12 @@ def coins_added(root):
 
 
 def gift_box(root):
-    page, card = _popup(root, "GiftBox", "GIFT BOX", ORANGE, (820, 680))
-    _hero(card, "gift", 110, 280, tint="#FF7AB6")
-    label(card, "Hint", "Watch a video to open the box!", 38, "center", (0, -110), (760, 56),
+    page, card = _popup(root, "GiftBox", "GIFT BOX", ORANGE, (820, 740))
+    _hero(card, "gift", 140, 280, tint="#FF7AB6")
+    label(card, "Hint", "Watch a video to open the box!", 38, "center", (0, -90), (760, 56),
           WHITE)
     cont = button(card, "ContinueBtn", [call(page, "ContinueBtnClick", component="GiftBoxPopUp")],
-                  "bottom", (0, 50), (460, 130), GREEN, "OPEN IT", 52, "video", 64)
+                  "bottom", (0, MAIN_CHOICE_Y), (460, 130), GREEN, "OPEN IT", 52, "video", 64)
     cont.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
     nothanks = _no_thanks(card, page, "GiftBoxPopUp")
     page.comp("GiftBoxPopUp", PopUp=card.ref(), ContinueBtn=cont.ref(), NoThanksBtn=nothanks.ref())
@@ -196,7 +201,7 @@ def watch_to_unlock(root, items):
           (780, 56), MUTED)
     watch = button(offer, "Unlock", [call(page, "WatchToUnlockBtnClick",
                                           component="WatchToUnlockPopUp")],
-                   "bottom", (0, 50), (460, 130), GREEN, "UNLOCK", 52, "video", 64)
+                   "bottom", (0, MAIN_CHOICE_Y), (460, 130), GREEN, "UNLOCK", 52, "video", 64)
     watch.comp("Animator", controller="Animations/Pulse", unscaledTime=True)
     done = fill_node(card, "Congratulations")
     label(done, "Hint", "UNLOCKED!", 64, "center", (0, -90), (700, 90), YELLOW, outline=True)

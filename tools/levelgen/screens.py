@@ -8,9 +8,13 @@ import motion
 import pictures
 import promo_ui
 import retention
-from ui import (BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL, PURPLE, RED, UIG,
-                ICON, WHITE, YELLOW, bar, button, call, coin_box, fill_node, icon, image, label,
-                node)
+from ui import (BANNER_CLEAR, BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL,
+                PURPLE, RED, UIG, ICON, WHITE, YELLOW, bar, button, call, coin_box, fill_node, icon,
+                image, label, node)
+
+# The garage's offer (select, buy, watch) and its browsing arrows stand on the row of vehicle
+# cards, which stands on the banner's strip.
+OFFER_Y = BANNER_CLEAR + 160 + 18
 
 # Garage card data per catalogue vehicle (template object name): speed and handling bars.
 VEHICLE_STATS = {
@@ -78,8 +82,10 @@ class Screens:
         motion.pulse(play, 1.06, 0.6, 0.9)
         motion.stagger([play, garage, themes], motion.slide_in, 0.08, mode=motion.LEFT,
                        distance=800)
-        info = node(p, "LevelInfo", "bottomright", (-40, 40), (520, 120))
-        motion.slide_in(info, motion.RIGHT, 0.2, 700)
+        # At the foot of the middle, over the banner's strip: at the right the follow panel comes
+        # down to it on a 21:9 screen, at the left the menu's buttons on a 4:3 one.
+        info = node(p, "LevelInfo", "bottom", (0, BANNER_CLEAR), (520, 120))
+        motion.slide_in(info, motion.DOWN, 0.2, 400)
         image(info, "#000000A0", radius=30)
         label(info, "Caption", "LEVEL LENGTH", 30, "left", (30, 22), (300, 44), MUTED, align=3)
         v = label(info, "Value", "500 M", 50, "left", (30, -20), (300, 64), WHITE, align=3)
@@ -107,9 +113,9 @@ class Screens:
         coins = coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
         feedback.coin_counter(coins)
         motion.slide_in(coins, motion.RIGHT, 0.1, 600)
-        prev = button(p, "Previous", [call(gm, "PreviousVehicle")], "bottom", (-320, 214),
+        prev = button(p, "Previous", [call(gm, "PreviousVehicle")], "bottom", (-320, OFFER_Y),
                       (130, 120), "#000000A0", icon_name="arrow_left", icon_size=72)
-        nxt = button(p, "Next", [call(gm, "NextVehicle")], "bottom", (320, 214), (130, 120),
+        nxt = button(p, "Next", [call(gm, "NextVehicle")], "bottom", (320, OFFER_Y), (130, 120),
                      "#000000A0", icon_name="arrow_right", icon_size=72)
         motion.stagger([prev, nxt], motion.pop_in, 0.05, 0.3)
         speed, handling = self.garage_stats(p)
@@ -134,16 +140,16 @@ class Screens:
 
     def garage_upgrades(self, p, gm):
         # Upgrades: engine, boost, bonus.
-        up = node(p, "Upgrades", "right", (-40, 70), (540, 600), pivot=(1, 0.5))
+        up = node(p, "Upgrades", "right", (-40, 90), (520, 600), pivot=(1, 0.5))
         image(up, PANEL, radius=30)
         motion.slide_in(up, motion.RIGHT, 0.15, 800)
-        label(up, "Header", "UPGRADES", 40, "top", (0, -14), (500, 56), WHITE)
-        label(up, "Shared", "COUNT FOR EVERY VEHICLE", 24, "top", (0, -64), (500, 32), MUTED)
+        label(up, "Header", "UPGRADES", 40, "top", (0, -14), (480, 56), WHITE)
+        label(up, "Shared", "COUNT FOR EVERY VEHICLE", 24, "top", (0, -64), (480, 32), MUTED)
         tracks = (("Engine", "ENGINE", "bolt", ORANGE, "UpgradeEngine"),
                   ("Boost", "BOOST", "flame", RED, "UpgradeBoost"),
                   ("Bonus", "BONUS", "star", YELLOW, "UpgradeBonus"))
         for i, (key, title, ic, col, method) in enumerate(tracks):
-            row = node(up, key, "top", (0, -106 - i * 163), (500, 150), pivot=(0.5, 1))
+            row = node(up, key, "top", (0, -106 - i * 163), (480, 150), pivot=(0.5, 1))
             image(row, CARD2, radius=24)
             bubble = node(row, "IconBack", "left", (16, 0), (96, 96), pivot=(0, 0.5))
             image(bubble, col, radius=48)
@@ -171,8 +177,8 @@ class Screens:
         # What the shown vehicle offers: select, buy, or watch videos (with a one-run trial).
         select = button(p, "Select", [call(gm, "SelectVehicle"),
                                       call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
-                        "bottom", (0, 214), (420, 120), GREEN, "SELECT", 52, "check", 60)
-        buy = node(p, "Buy", "bottom", (0, 214), (420, 120), active=False)
+                        "bottom", (0, OFFER_Y), (420, 120), GREEN, "SELECT", 52, "check", 60)
+        buy = node(p, "Buy", "bottom", (0, OFFER_Y), (420, 120), active=False)
         image(buy, YELLOW, radius=34, raycast=True)
         buy.comp("Button", onClick=[call(gm, "BuyVehicle")],
                  colors={"pressedColor": "#B8B8B8"})
@@ -185,7 +191,7 @@ class Screens:
         label(buy, "Caption", "BUY", 48, "left", (30, 0), (140, 80), "#3A2600", align=3,
               shadow=False)
         watch = button(p, "WatchVideo", [call(gm, "WatchVideoToGetCarClicked")], "bottom",
-                       (0, 214), (420, 120), PURPLE, active=False)
+                       (0, OFFER_Y), (420, 120), PURPLE, active=False)
         icon(watch, "Icon", "video", 60, "left", (28, 0))
         wv = label(watch, "Count", "0/3", 50, "center", (30, 14), (220, 60), WHITE)
         label(watch, "Caption", "WATCH TO UNLOCK", 24, "center", (30, -32), (300, 34), "#E6DAFF")
@@ -201,7 +207,7 @@ class Screens:
     def garage_cards(self, p, gm, speed, handling):
         # One card per catalogue vehicle.
         # 1560 wide: the canvas is about 1660 units wide on a 4:3 or 5:4 screen.
-        cards = node(p, "Cards", "bottom", (0, 24), (1560, 160), pivot=(0.5, 0))
+        cards = node(p, "Cards", "bottom", (0, BANNER_CLEAR), (1560, 160), pivot=(0.5, 0))
         motion.slide_in(cards, motion.DOWN, 0.2, 400)
         details = []
         n = len(self.vehicles)
@@ -256,15 +262,16 @@ class Screens:
         motion.pop_in(close, 0.3)
         back = button(p, "Back", [call(gm, "Levelselectionbackbuttonpressed"),
                                   call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
-                      "bottomleft", (40, 40), (300, 110), GREY, "BACK", 44, "back", 54)
+                      "bottomleft", (40, BANNER_CLEAR), (300, 100), GREY, "BACK", 44, "back", 54)
         key_hint(back, "Back", "ESC", "B", "top", (0, 56), 110)
         motion.slide_in(back, motion.LEFT, 0.3, 600)
         locks = []
         # A 316 pitch: five cards fit the 1610 units of a 5:4 screen.
         for i, th in enumerate(self.themes):
             n = th["n"]
+            # Clear of BACK below the first card on a 21:9 screen (about 935 units high).
             card = button(p, "Theme%d" % n, [call(gm, "SelectScene", n)], "center",
-                          ((i - 2) * 316, -40), (300, 470), CARD, radius=30, shine=False)
+                          ((i - 2) * 316, -10), (300, 470), CARD, radius=30, shine=False)
             motion.pop_in(card, 0.1 + 0.07 * i)
             pic = node(card, "Picture", "top", (0, -16), (272, 154))
             image(pic, WHITE, theme_picture(n), radius=0)
@@ -490,7 +497,9 @@ class Screens:
         image(back, "#05080FB8", raycast=True)
         coins = coin_box(p, "Coins", "topright", (-40, -40), self.lists["cashText"])
 
-        card = node(p, "Card", "center", (-300, -10), (940, 880))
+        # A little above the middle: on a 21:9 screen (about 935 units high) the choices at its
+        # foot stay clear of the banner's strip.
+        card = node(p, "Card", "center", (-300, 12), (940, 860))
         image(card, PANEL, radius=40)
         rib = node(card, "Ribbon", "top", (0, 40), (620, 110))
         image(rib, ORANGE, radius=30)
@@ -504,7 +513,7 @@ class Screens:
         prev = None
         for i, (key, title, lst, unit, side) in enumerate(rows):
             big = key == "Score"
-            row = node(card, key, "top", (0, -110 - i * 112 - (10 if big else 0)),
+            row = node(card, key, "top", (0, -110 - i * 106 - (10 if big else 0)),
                        (840, 110 if big else 96), pivot=(0.5, 1))
             image(row, YELLOW if big else CARD2, radius=26)
             col = "#3A2600" if big else WHITE
@@ -522,14 +531,14 @@ class Screens:
             row.comp("SC_ButtonSlideAnimation", **f)
             prev = row
 
-        best = node(card, "Best", "top", (0, -580), (840, 70), pivot=(0.5, 1))
+        best = node(card, "Best", "top", (0, -562), (840, 70), pivot=(0.5, 1))
         icon(best, "Icon", "star", 50, "left", (30, 0), YELLOW)
         label(best, "Caption", "BEST DISTANCE", 32, "left", (96, 0), (360, 50), MUTED, align=3)
         hv = label(best, "Value", "0", 44, "right", (-90, 0), (300, 60), WHITE, align=5)
         label(best, "Unit", "M", 32, "right", (-32, -2), (50, 50), MUTED, align=3)
         self.gm_fields["Highestdistancetext"] = hv.ref()
 
-        prog = node(card, "Progress", "top", (0, -668), (760, 24), pivot=(0.5, 1))
+        prog = node(card, "Progress", "top", (0, -650), (760, 24), pivot=(0.5, 1))
         image(prog, "#FFFFFF26", radius=12)
         pa = fill_node(prog, "FillArea")
         pf = fill_node(pa, "Fill")
@@ -562,7 +571,7 @@ class Screens:
         self.result_pays = pays
 
         # Free coins: stop the swinging pin over a multiplier.
-        wheel = node(p, "FreeCoins", "center", (500, -10), (640, 700))
+        wheel = node(p, "FreeCoins", "center", (500, 12), (640, 700))
         image(wheel, PANEL, radius=40)
         motion.slide_in(wheel, motion.RIGHT, 0.2, 1000)
         label(wheel, "Title", "FREE COINS", 52, "top", (0, -26), (600, 70), YELLOW, outline=True)
@@ -591,7 +600,8 @@ class Screens:
         sp = label(wheel, "Pays", "UP TO +0", 30, "bottom", (0, 14), (560, 40), YELLOW)
         # The game itself answers this one (it writes the run's replay), so it wires no call.
         # Out of the way of the choices, so the arrows between them never land on it.
-        button(p, "SaveReplay", [], "bottomright", (-40, 40), (330, 84), GREY, "SAVE REPLAY (R)",
+        button(p, "SaveReplay", [], "bottomright", (-40, BANNER_CLEAR), (330, 76), GREY,
+               "SAVE REPLAY (R)",
                30, "video", 44)
         p.comp("C_ResultPayouts", Spinpays=sp.ref(), **self.result_pays)
         feedback.coin_counter(coins, p, card)
@@ -602,18 +612,19 @@ class Screens:
         image(p, "#000000B0", raycast=True)
         p.comp("CanvasGroup")
         p.comp("Animator", controller="Animations/Popup", unscaledTime=True)
-        # 900 high: the canvas is about 935 units high on a 21:9 screen.
-        box = node(p, "Box", "center", (0, 0), (760, 900))
+        # 850 high, a little above the middle: the canvas is about 935 units high on a 21:9
+        # screen, where BACK must still clear the banner's strip.
+        box = node(p, "Box", "center", (0, 20), (760, 850))
         image(box, CARD, radius=40, raycast=True)
         label(box, "Title", "SETTINGS", 64, "top", (0, -36), (600, 90), WHITE, outline=True)
 
         def row(name, method, y, colour, caption, ic, active=True):
             return button(box, name, [call(p, method, component="Settingspage")], "top", (0, y),
-                          (520, 84), colour, caption, 38, ic, 50, active=active)
+                          (520, 80), colour, caption, 38, ic, 50, active=active)
 
         def volume(name, caption, y):
             """A volume between its - and + buttons, each a focus stop of its own."""
-            r = node(box, name, "top", (0, y), (520, 84))
+            r = node(box, name, "top", (0, y), (520, 80))
             image(r, PANEL, radius=26)
             text = label(r, "Caption", caption + " 100%", 34, "center", (0, 0), (290, 60), WHITE)
             down = button(r, "Down", [call(p, name + "downclicked", component="Settingspage")],
@@ -621,18 +632,18 @@ class Screens:
             up = button(r, "Up", [call(p, name + "upclicked", component="Settingspage")],
                         "right", (-8, 0), (96, 70), GREY, "+", 54)
             return r, text, down, up
-        # 104 apart: room between the rows for the focus ring, and above BACK for the last.
+        # 100 apart: room between the rows for the focus ring, and above BACK for the last.
         on = row("SoundOn", "Soundonbuttonclicked", -128, GREEN, "SOUND ON", "speaker_on")
         off = row("SoundOff", "Soundoffbuttonclicked", -128, GREY, "SOUND OFF", "speaker_off",
                   active=False)
-        music, music_text, _, _ = volume("Music", "MUSIC", -232)
-        effects, effects_text, _, _ = volume("Effects", "EFFECTS", -336)
-        full = row("FullScreen", "Fullscreenbuttonclicked", -440, ORANGE, "FULL SCREEN: OFF",
+        music, music_text, _, _ = volume("Music", "MUSIC", -228)
+        effects, effects_text, _, _ = volume("Effects", "EFFECTS", -328)
+        full = row("FullScreen", "Fullscreenbuttonclicked", -428, ORANGE, "FULL SCREEN: OFF",
                    "expand")
-        quality = row("Quality", "Qualitybuttonclicked", -544, PURPLE, "QUALITY: AUTO", "gear")
-        privacy = row("Privacy", "Privacybuttonclicked", -648, BLUE, "PRIVACY POLICY", "shield")
+        quality = row("Quality", "Qualitybuttonclicked", -528, PURPLE, "QUALITY: AUTO", "gear")
+        privacy = row("Privacy", "Privacybuttonclicked", -628, BLUE, "PRIVACY POLICY", "shield")
         back = button(box, "Back", [call(p, "Backbuttonclicked", component="Settingspage")],
-                      "bottom", (0, 30), (360, 100), RED, "BACK", 46, "back", 56)
+                      "bottom", (0, 24), (360, 96), RED, "BACK", 46, "back", 56)
         key_hint(back, "Back", "ESC", "B", "right", (124, 0), 110)
         motion.stagger([on, off, music, effects, full, quality, privacy, back], motion.pop_in, 0.06,
                        0.12)

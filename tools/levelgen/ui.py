@@ -24,6 +24,10 @@ ANCHORS = {
 }
 
 ICON = "Textures/Icons/"
+# A banner takes the bottom of the window on most screens: 90 pixels of a 1080-pixel-high one,
+# which the canvas's scaling makes up to about 108 units on a 5:4 screen. What a screen anchors
+# to its bottom edge stands at least this high.
+BANNER_CLEAR = 112
 UIG = "Textures/UI/"
 
 
