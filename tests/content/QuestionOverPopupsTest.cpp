@@ -261,8 +261,8 @@ std::string at(Vec2 size) {
 const Vec2 kWindowSizes[] = {{1280, 720},  {1920, 1080}, {1024, 768},
                              {1280, 1024}, {2560, 1080}, {800, 600}};
 
-// The ad layer's toast keeps clear of the buttons of the screen under it; no two buttons of a
-// screen overlap; the more-games panel's close on the main menu is one of them.
+// The ad layer's toast keeps clear of the buttons of the screen under it and of its title; no
+// two buttons of a screen overlap; the more-games panel's close on the main menu is one of them.
 TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
     C_GameManager& gm = *C_GameManager::Instance();
     auto picture = std::make_shared<net::Image>();
@@ -276,7 +276,9 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
     struct Case {
         const char* name;
         GameObject* panel;
-    } cases[] = {{"main menu", gm.mainMenu.get()}, {"result", gm.finishMenu.get()}};
+        const char* title;  // its label that a toast must leave readable; null: none
+    } cases[] = {{"main menu", gm.mainMenu.get(), nullptr},
+                 {"result", gm.finishMenu.get(), "RUN RESULTS"}};
     for (const Case& c : cases) {
         gm.mainMenu->setActive(c.panel == gm.mainMenu.get());
         gm.finishMenu->setActive(c.panel == gm.finishMenu.get());
@@ -292,6 +294,14 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
         for (Vec2 size : kWindowSizes) {
             render::detail::setScreenSize(int(size.x), int(size.y));
             engine->runFrames(1);
+            if (c.title) {
+                ui::Text* title = nullptr;
+                for (ui::Text* t : labelsOf(c.panel))
+                    if (t->text == c.title) title = t;
+                ASSERT_NE(title, nullptr) << c.name << " shows no " << c.title;
+                EXPECT_FALSE(overlaps(rectOf(title->gameObject()), rectOf(toast)))
+                    << c.name << ": its title under the toast" << at(size);
+            }
             const std::vector<ui::Button*> buttons = buttonsOf(c.panel);
             ASSERT_FALSE(buttons.empty());
             for (ui::Button* b : buttons) {

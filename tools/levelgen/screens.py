@@ -501,10 +501,11 @@ class Screens:
         # foot stay clear of the banner's strip.
         card = node(p, "Card", "center", (-300, 12), (940, 860))
         image(card, PANEL, radius=40)
-        rib = node(card, "Ribbon", "top", (0, 40), (620, 110))
+        # Inside the card at its left: toasts show at the top middle of the window.
+        rib = node(card, "Ribbon", "topleft", (28, -12), (420, 90))
         image(rib, ORANGE, radius=30)
         motion.pop_in(rib, 0.1, 0.5)
-        label(rib, "Title", "RUN RESULTS", 60, "center", (0, 0), (600, 90), WHITE, outline=True)
+        label(rib, "Title", "RUN RESULTS", 50, "center", (0, 0), (400, 80), WHITE, outline=True)
 
         rows = (("Distance", "DISTANCE", "distanceText", "M", 0),
                 ("Destruction", "DESTRUCTION", "destructionText", "", 1),
