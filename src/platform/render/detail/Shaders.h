@@ -9,8 +9,9 @@ namespace wf::render::detail::shaders {
 // looks up the shadow map (objects outside it use the variant without), DOUBLE_SIDED lights back
 // faces too, UNLIT skips lighting. Lighting is evaluated per vertex (exact for the flat faces of
 // the game's low-poly art) and folded into as few interpolated values as possible; only the
-// shadow lookup, the texture and the fog run per pixel. Fog follows the view depth, which
-// interpolates exactly across the large ground triangles.
+// shadow lookup, the texture and the fog run per pixel. The fog's ramp is linear in the view
+// depth, so it is scaled per vertex and interpolates exactly across the large ground triangles;
+// only its clamp is left to the pixels.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -33,6 +34,7 @@ uniform float uRim;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
+uniform vec3 uFog;           // start, 1 / (end - start), 1 when enabled
 uniform int uLightCount;
 uniform int uDirCount;       // the first ones are directional, the rest point lights
 uniform int uShadowLight;    // index of the shadowed light, -1 none
@@ -40,7 +42,7 @@ uniform vec4 uLightDir[4];   // xyz direction of travel, w = 1 for point lights
 uniform vec4 uLightColor[4]; // rgb colour x intensity, w = range
 uniform vec4 uLightPos[4];
 out vec4 vBase;      // what shadows do not touch (alpha: the albedo's)
-out float vFogZ;     // view depth
+out float vFog;      // fog ramp: 0 at its start, 1 at its end (0 throughout when off)
 #ifndef UNLIT
 out vec3 vSun;       // what the shadowed light adds
 #endif
@@ -90,7 +92,7 @@ void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     gl_Position = uViewProj * w;
-    vFogZ = dot(w.xyz - uCameraPos, uCameraForward);
+    vFog = (dot(w.xyz - uCameraPos, uCameraForward) - uFog.x) * uFog.y * uFog.z;
     vec4 albedo = uColor * aColor;
 #ifdef TEXTURED
     vUv = aUv * uTiling;
@@ -128,7 +130,7 @@ void main() {
 
 inline constexpr const char* kLitFragment = R"(
 in vec4 vBase;
-in float vFogZ;
+in float vFog;
 #ifndef UNLIT
 in vec3 vSun;
 #endif
@@ -147,7 +149,6 @@ in vec3 vBackBase;
 in vec3 vBackSun;
 #endif
 out vec4 fragColor;
-uniform vec3 uFog;           // start, 1 / (end - start), 1 when enabled
 uniform vec3 uFogColor;
 
 void main() {
@@ -187,8 +188,7 @@ void main() {
     vec3 col = base + sun * shadow;
 #endif
 #endif
-    float f = clamp((vFogZ - uFog.x) * uFog.y, 0.0, 1.0) * uFog.z;
-    fragColor = vec4(mix(col, uFogColor, f), alpha);
+    fragColor = vec4(mix(col, uFogColor, clamp(vFog, 0.0, 1.0)), alpha);
 }
 )";
 
