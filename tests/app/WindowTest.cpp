@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 
+#include "BootedGame.h"
 #include "Harness.h"
 #include "app/Game.h"
 #include "app/Replay.h"
@@ -48,12 +49,10 @@ int onlyPushedWindowEvents(void*, SDL_Event* e) {
     }
 }
 
-struct WindowedGame : ::testing::Test {
+struct WindowedGame : ::testing::Test, test::BootedGame {
     test::TempDir data{"wf-appstate"};
     log::Capture log;
     std::string recordFile;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<app::Runtime> runtime;
 
     void SetUp() override { open(640, 480); }
     void open(int width, int height) {
@@ -65,22 +64,14 @@ struct WindowedGame : ::testing::Test {
         o.offline = true;
         o.windowWidth = width;
         o.windowHeight = height;
-        EngineConfig cfg = app::engineConfig(o);
-        cfg.realtime = false;  // fixed frame time: the same frames every run
-        engine = std::make_unique<Engine>(cfg);
-        runtime = std::make_unique<app::Runtime>(*engine, o);
-        ASSERT_TRUE(runtime->start());
-        auto* r = render::RenderSystem::instance();
-        if (!r || r->headless()) GTEST_SKIP() << "no window could be opened";
-        test::keepGlDriverLoaded();
+        ASSERT_TRUE(start(o));
+        if (!inAWindow()) GTEST_SKIP() << "no window could be opened";
         SDL_SetEventFilter(onlyPushedWindowEvents, nullptr);
         input::resetAppState();
     }
     void TearDown() override {
         SDL_SetEventFilter(nullptr, nullptr);
-        runtime.reset();
-        engine.reset();
-        prefs::close();
+        stop();
         input::resetAppState();
     }
 

@@ -4,12 +4,12 @@
 // the question keep the game stopped once both are gone.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "BootedGame.h"
 #include "Harness.h"
 #include "ads/AdManager.h"
 #include "ads/ToastHandler.h"
@@ -59,25 +59,16 @@ bool moved(const std::array<float, 8>& a, const std::array<float, 8>& b) {
     return false;
 }
 
-struct QuestionOverPopups : ::testing::Test {
+struct QuestionOverPopups : ::testing::Test, test::BootedGame {
     test::TempDir data{"wf-question"};
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<app::Runtime> runtime;
 
     void SetUp() override {
-        const std::string sim = (data.path() / "adsim.json").string();
-        std::ofstream(sim) << R"({"consent": {"region": "other"},
-                                  "network1": {"appOpen": {"enabled": false}}})";
         app::Options o;
-        o.adSimFile = sim;
+        o.adSimFile = test::writeQuietAdSim(data.path());
         o.dataDir = data.str();
         o.offline = true;
         o.headless = true;
-        EngineConfig cfg = app::engineConfig(o);
-        cfg.realtime = false;
-        engine = std::make_unique<Engine>(cfg);
-        runtime = std::make_unique<app::Runtime>(*engine, o);
-        ASSERT_TRUE(runtime->start());
+        ASSERT_TRUE(start(o));
         for (int i = 0; i < 600 && !C_GameManager::Instance(); ++i) engine->runFrames(1);
         ASSERT_NE(C_GameManager::Instance(), nullptr);
         engine->runSeconds(2.0);  // the main menu is in
@@ -87,9 +78,7 @@ struct QuestionOverPopups : ::testing::Test {
     void TearDown() override {
         input::resetAppState();
         time::setTimeScale(1.0f);
-        runtime.reset();
-        engine.reset();
-        prefs::close();
+        stop();
     }
 };
 

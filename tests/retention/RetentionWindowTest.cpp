@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <string>
 
+#include "BootedGame.h"
 #include "Harness.h"
 #include "ads/AdManager.h"
 #include "ads/ToastHandler.h"
@@ -45,32 +45,20 @@ ui::Button* wiredTo(GameObject& root, const char* component, const char* method)
     return nullptr;
 }
 
-struct RetentionInAWindow : ::testing::Test {
+struct RetentionInAWindow : ::testing::Test, test::BootedGame {
     test::TempDir data{"wf-share"};
     log::Capture log;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<app::Runtime> runtime;
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
-        // A player outside the consent region, and no app-open ad: the menu is free at once.
-        const std::string sim = (data.path() / "adsim.json").string();
-        std::ofstream(sim) << R"({"consent": {"region": "other"},
-                                  "network1": {"appOpen": {"enabled": false}}})";
         app::Options o;
-        o.adSimFile = sim;
+        o.adSimFile = test::writeQuietAdSim(data.path());  // the menu is free at once
         o.dataDir = data.str();
         o.offline = true;
         o.windowWidth = 640;
         o.windowHeight = 360;
-        EngineConfig cfg = app::engineConfig(o);
-        cfg.realtime = false;
-        engine = std::make_unique<Engine>(cfg);
-        runtime = std::make_unique<app::Runtime>(*engine, o);
-        ASSERT_TRUE(runtime->start());
-        auto* r = render::RenderSystem::instance();
-        if (!r || r->headless()) GTEST_SKIP() << "no window could be opened";
-        test::keepGlDriverLoaded();
+        ASSERT_TRUE(start(o));
+        if (!inAWindow()) GTEST_SKIP() << "no window could be opened";
         // The start scene hands over to the level scene and its main menu.
         for (int i = 0; i < 40 && !SharePage::instance; ++i) engine->runSeconds(0.5);
         ASSERT_NE(SharePage::instance, nullptr) << "no retention pages in the level scene";
@@ -82,9 +70,7 @@ struct RetentionInAWindow : ::testing::Test {
             for (const auto& l : log.lines())
                 if (l.level == log::Level::Error)
                     std::fprintf(stderr, "error: %s\n", l.text.c_str());
-        runtime.reset();
-        engine.reset();
-        prefs::close();
+        stop();
     }
 };
 
