@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "AnalyticsKit.h"
 #include "Harness.h"
 #include "ads/AdBreakPopHandler.h"
 #include "ads/AdController.h"
@@ -64,25 +63,13 @@ struct AdLayer : ::testing::Test {
     // Starts the components and waits for analytics to be ready.
     void startLayer() {
         h.frames(1);
-        // Until the worker is through, so it writes no more log lines.
-        ASSERT_TRUE(h.until(
-            [&] { return fc->DependencyCheckDone() && h.engine().realtimeWorkPending() == 0; },
-            5.0));
+        ASSERT_TRUE(analyticsSettled(h, *fc));
         ASSERT_TRUE(fc->IsFirebaseInitialized);
     }
     Ad_Configs& cfg() { return am->Configs(); }
 
     // Analytics event names written so far, in order.
-    std::vector<std::string> events() const {
-        std::vector<std::string> names;
-        std::ifstream in(services::analytics::App::eventFileIn(h.dataDir()));
-        std::string line;
-        while (std::getline(in, line)) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.contains("name")) names.push_back(j["name"].get<std::string>());
-        }
-        return names;
-    }
+    std::vector<std::string> events() const { return analyticsEvents(h.dataDir()); }
     int count(const std::string& name) const {
         int n = 0;
         for (auto& e : events()) n += e == name;

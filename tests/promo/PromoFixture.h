@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "AnalyticsKit.h"
 #include "ContentBoot.h"
 #include "Harness.h"
 #include "ads/AdManager.h"
@@ -80,9 +79,7 @@ struct PromoWorld : ::testing::Test {
     // Starts the components and waits for analytics to be ready.
     void start() {
         h.frames(1);
-        ASSERT_TRUE(h.until(
-            [&] { return fc->DependencyCheckDone() && h.engine().realtimeWorkPending() == 0; },
-            5.0));
+        ASSERT_TRUE(analyticsSettled(h, *fc));
         ASSERT_TRUE(fc->IsFirebaseInitialized);
         ASSERT_EQ(MenuAdPage::instance, menuAd);
         ASSERT_EQ(ExitPopUp::instance, exitPopUp);
@@ -90,16 +87,7 @@ struct PromoWorld : ::testing::Test {
     Ad_Configs& cfg() { return am->Configs(); }
 
     // Analytics event names written so far, in order.
-    std::vector<std::string> events() const {
-        std::vector<std::string> names;
-        std::ifstream in(services::analytics::App::eventFileIn(h.dataDir()));
-        std::string line;
-        while (std::getline(in, line)) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.contains("name")) names.push_back(j["name"].get<std::string>());
-        }
-        return names;
-    }
+    std::vector<std::string> events() const { return analyticsEvents(h.dataDir()); }
     std::vector<std::string> promoEvents() const {
         std::vector<std::string> out;
         for (auto& e : events())

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "AnalyticsKit.h"
 #include "Harness.h"
 #include "analytics/FirebaseController.h"
 #include "platform/services/Analytics.h"
@@ -82,8 +83,7 @@ TEST(FirebaseControllerTest, DropsEventsUntilTheCheckHasCompleted) {
     EXPECT_GT(h.engine().realtimeWorkPending(), 0);
     fc->LogFirebaseEvent("TooEarly", "", "");
     EXPECT_FALSE(fc->IsFirebaseInitialized);
-    ASSERT_TRUE(h.until(
-        [&] { return fc->DependencyCheckDone() && h.engine().realtimeWorkPending() == 0; }, 5.0));
+    ASSERT_TRUE(test::analyticsSettled(h, *fc));
     EXPECT_TRUE(fc->IsFirebaseInitialized);
     EXPECT_TRUE(services::crash::collectionEnabled());
     fc->LogFirebaseEvent("Admob_RWD_Rewarded", "", "");
@@ -100,8 +100,7 @@ TEST(FirebaseControllerTest, FailedCheckIsLoggedAndEveryEventDropped) {
     // The data directory is replaced by a plain file before the check starts.
     fs::remove_all(h.dataDir());
     std::ofstream(h.dataDir()) << "not a directory";
-    ASSERT_TRUE(h.until(
-        [&] { return fc->DependencyCheckDone() && h.engine().realtimeWorkPending() == 0; }, 5.0));
+    ASSERT_TRUE(test::analyticsSettled(h, *fc));
     EXPECT_FALSE(fc->IsFirebaseInitialized);
     EXPECT_TRUE(h.log().containsError("Could not resolve all Firebase dependencies"));
     fc->LogFirebaseEvent("Admob_INT_Request", "", "");  // dropped, no error
