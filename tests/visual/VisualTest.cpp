@@ -374,6 +374,44 @@ TEST_F(Visual, SmallObjectsDifferingOnlyInColourAndTilingShareOneDrawAndKeepThei
     EXPECT_TRUE(red.r > 100 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
 }
 
+// Small meshes are merged into one stream, which leaves out the faces turned away from the
+// camera: from every side the faces towards it still show, and a double-sided one shows both.
+TEST_F(Visual, SmallMeshesShowTheirFacesTowardsTheCameraFromEverySide) {
+    auto look = [&](Vec3 eye) {
+        camera->transform().setPosition(eye);
+        camera->transform().lookAt({0, 0.8f, 0});
+        h->frames(1);
+        capture();
+        return atWorld({0, 0.8f, 0});
+    };
+    auto reddish = [](Rgb c) { return c.r > 40 && c.r > 3 * std::max(c.g, c.b); };
+    auto bluish = [](Rgb c) { return c.b > 40 && c.b > 3 * std::max(c.r, c.g); };
+    for (Vec3 eye : {Vec3{0, 2.5f, -6}, Vec3{0, 2.5f, 6}, Vec3{-6, 2.5f, 0.5f}, Vec3{6, 2.5f, 0.5f},
+                     Vec3{0.5f, 7, -0.5f}}) {
+        const Rgb c = look(eye);
+        EXPECT_TRUE(reddish(c)) << eye.x << "," << eye.y << "," << eye.z << ": " << c.r << ","
+                                << c.g << "," << c.b;
+    }
+    box->gameObject().setActive(false);
+    auto* sheet = h->make("Sheet")->addComponent<MeshRenderer>();
+    sheet->mesh = meshes::quad(1.5f, 1.5f);
+    sheet->material = std::make_shared<Material>(Color(0.05f, 0.1f, 0.9f));
+    sheet->castShadows = false;
+    sheet->transform().setPosition({0, 0.8f, 0});
+    sheet->transform().lookAt({0, 0.8f, 6});  // a quad faces away from its forward axis
+    for (bool doubleSided : {false, true}) {
+        sheet->material->doubleSided = doubleSided;
+        for (Vec3 eye : {Vec3{0, 2.5f, -6}, Vec3{0, 2.5f, 6}}) {
+            const Rgb c = look(eye);
+            // The quad's face is towards -z; seen from behind only a double-sided one shows.
+            const bool front = eye.z < 0 ? bluish(c) : !bluish(c);
+            EXPECT_TRUE(eye.z > 0 && doubleSided ? bluish(c) : front)
+                << (doubleSided ? "double-sided" : "one-sided") << " from z " << eye.z << ": "
+                << c.r << "," << c.g << "," << c.b;
+        }
+    }
+}
+
 TEST_F(Visual, ASpeckFarAwayIsLeftOutAndTheSameObjectNearbyIsDrawn) {
     auto* pebble = h->make("Pebble")->addComponent<MeshRenderer>();
     pebble->mesh = meshes::box({0.05f, 0.05f, 0.05f});
