@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/core/Math.h"
 
 using namespace wf;
@@ -119,4 +122,31 @@ TEST(Math, LookRotationAndMatricesAgree) {
     Vec3 p{0.5f, -1, 2};
     expectVec(m.transformPoint(p), Quat::euler(10, 20, 30) * (p * 2.0f) + Vec3{1, 2, 3});
     expectVec(m.inverseAffine().transformPoint(m.transformPoint(p)), p);
+}
+
+TEST(Math, TheTranslationOfAProductMatchesTheFullProductToTheBit) {
+    // A child's world position is read without the rest of its matrix; it must be the very
+    // number the full product gives, signed zeros included (0 + -0 is +0 there).
+    struct Case {
+        Vec3 parentPos, parentEuler, parentScale, childPos;
+    };
+    const Case cases[] = {
+        {{10, 2, -3}, {0, 90, 0}, {1, 1, 1}, {0, 0, 1}},
+        {{0.1f, 0.2f, 0.3f}, {17, 33, 71}, {2, 0.5f, 3}, {1e-3f, -4, 1e6f}},
+        {{-0.0f, -0.0f, -0.0f}, {0, 0, 0}, {1, 1, 1}, {-0.0f, -0.0f, -0.0f}},
+        {{0, 0, 0}, {0, 180, 0}, {-1, 1, 1}, {0, 0, 0}},
+    };
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (const Case& c : cases) {
+        const Mat4 parent = Mat4::trs(c.parentPos, Quat::euler(c.parentEuler), c.parentScale);
+        const Mat4 full = parent * Mat4::trs(c.childPos, Quat::euler(5, 6, 7), {2, 2, 2});
+        const Vec3 t = parent.productTranslation(c.childPos);
+        EXPECT_EQ(bits(t.x), bits(full.m[12]));
+        EXPECT_EQ(bits(t.y), bits(full.m[13]));
+        EXPECT_EQ(bits(t.z), bits(full.m[14]));
+    }
 }

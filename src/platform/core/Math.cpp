@@ -334,6 +334,18 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     return r;
 }
 
+Vec3 Mat4::productTranslation(Vec3 t) const {
+    // The same sums in the same order as operator*, from s = 0 and with the 1 of the column.
+    const float col[4] = {t.x, t.y, t.z, 1.0f};
+    float out[3];
+    for (int row = 0; row < 3; ++row) {
+        float s = 0;
+        for (int k = 0; k < 4; ++k) s += at(row, k) * col[k];
+        out[row] = s;
+    }
+    return {out[0], out[1], out[2]};
+}
+
 Vec3 Mat4::transformPoint(Vec3 p) const {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
             m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],

@@ -246,6 +246,9 @@ struct Mat4 {
     // View matrix of a camera at `eye` with rotation `rot` (world to camera).
     static Mat4 view(Vec3 eye, const Quat& rot);
     Mat4 operator*(const Mat4& o) const;
+    // The translation column of *this * trs(t, any rotation, any scale), to the bit as the
+    // product computes it (the column does not depend on the rotation or scale).
+    Vec3 productTranslation(Vec3 t) const;
     Vec3 transformPoint(Vec3 p) const;
     Vec3 transformVector(Vec3 v) const;
     Mat4 inverseAffine() const;

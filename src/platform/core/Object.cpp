@@ -59,6 +59,7 @@ void Transform::takeChanges(std::vector<Transform*>& out) {
 
 void Transform::markDirty() {
     dirty_ = true;
+    positionValid_ = false;
     ++version_;
     if (watchers_ > 0 && changeSlot_ < 0) {
         auto& list = changedTransforms();
@@ -121,7 +122,15 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Vec3 Transform::position() const {
-    updateWorld();
+    if (dirty_ && !positionValid_) {
+        if (parent_) {
+            parent_->updateWorld();
+            worldPosition_ = parent_->localToWorld_.productTranslation(localPosition_);
+        } else {
+            worldPosition_ = localPosition_;
+        }
+        positionValid_ = true;
+    }
     return worldPosition_;
 }
 Quat Transform::rotation() const {

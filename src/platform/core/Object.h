@@ -110,6 +110,9 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
     mutable bool dirty_ = true;
+    // The world position alone is up to date while the rest waits (things that only move ask
+    // for nothing else, every frame).
+    mutable bool positionValid_ = false;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::one();
