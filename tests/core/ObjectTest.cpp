@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Harness.h"
@@ -37,6 +38,21 @@ public:
     void lateUpdate() override { g_trace.push_back(id + ".late"); }
     void onDisable() override { g_trace.push_back(id + ".disable"); }
     void onDestroy() override { g_trace.push_back(id + ".destroy"); }
+};
+
+// Classes for the look-up by class: a base, a subclass with its own name, one without, and
+// many others so the table of known classes grows past its first size.
+class Part : public Component {
+    WF_COMPONENT(Part)
+};
+class Wing : public Part {
+    WF_COMPONENT(Wing)
+};
+class PlainWing : public Wing {};
+template <int N>
+class Filler : public Component {
+public:
+    const char* typeName() const override { return "Filler"; }
 };
 
 struct ObjectTest : ::testing::Test {
@@ -246,6 +262,29 @@ TEST_F(ObjectTest, APoseSetToWhatItIsChangesNoVersionBelowOrAbove) {
     a->transform().setLocalPosition({1, 2, 4});
     EXPECT_NE(a->transform().version(), va);
     EXPECT_NE(b->transform().version(), vb);  // a child moves with its parent
+}
+
+template <int... N>
+void addFillers(GameObject& g, std::integer_sequence<int, N...>) {
+    (g.addComponent<Filler<N>>(), ...);
+}
+
+TEST_F(ObjectTest, ComponentsAreFoundByClassAndSubclassAmongMany) {
+    GameObject* g = h.make("G");
+    addFillers(*g, std::make_integer_sequence<int, 80>{});
+    EXPECT_EQ(g->getComponent<Part>(), nullptr);
+    auto* plain = g->addComponent<PlainWing>();
+    EXPECT_EQ(g->getComponent<Part>(), plain);
+    EXPECT_EQ(g->getComponent<Wing>(), plain);
+    GameObject* other = h.make("Other");
+    auto* part = other->addComponent<Part>();
+    EXPECT_EQ(other->getComponent<Wing>(), nullptr);  // a base is not its subclass
+    EXPECT_EQ(other->getComponent<Part>(), part);
+    EXPECT_EQ(other->getComponent<Filler<3>>(), nullptr);
+    EXPECT_NE(g->getComponent<Filler<79>>(), nullptr);
+    std::vector<Part*> parts;
+    g->getComponents(parts);
+    EXPECT_EQ(parts, (std::vector<Part*>{plain}));
 }
 
 TEST_F(ObjectTest, LayersAndTagsByName) {

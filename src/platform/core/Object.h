@@ -7,6 +7,7 @@
 // references read empty from the moment destruction begins.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -223,13 +224,71 @@ concept TaggedKind = requires {
 }
 &&std::is_same_v<typename T::KindClass, T>;
 
-// The component as a T, or null: a bit test for the tagged classes, a dynamic_cast for the rest
-// (their subclasses included: the bit says "a Graphic", not "a Text").
+namespace component_kinds {
+// Whether components of one class are T, per class: a small open table keyed by the class's
+// type_info, filled by one dynamic_cast per class. A search over a scene's components (find an
+// object of a type) meets mostly other classes, and a failed dynamic_cast walks the whole class
+// chain every time.
+class KindTable {
+public:
+    // 1 = a T, 0 = not, -1 = not known yet.
+    int find(const std::type_info* type) const {
+        if (slots_.empty()) return -1;
+        for (size_t i = hash(type);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].type == type) return slots_[i].isT;
+            if (!slots_[i].type) return -1;
+        }
+    }
+    void add(const std::type_info* type, bool isT) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        size_t i = hash(type);
+        while (slots_[i].type) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {type, isT};
+        ++count_;
+    }
+
+private:
+    struct Slot {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+    };
+    size_t hash(const std::type_info* type) const {
+        return (reinterpret_cast<uintptr_t>(type) >> 4) & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.type) add(s.type, s.isT);
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+template <typename T>
+bool isA(const Component* c) {
+    thread_local KindTable table;
+    const std::type_info* type = &typeid(*c);
+    const int known = table.find(type);
+    if (known >= 0) return known == 1;
+    const bool isT = dynamic_cast<const T*>(c) != nullptr;
+    table.add(type, isT);
+    return isT;
+}
+}  // namespace component_kinds
+
+// The component as a T, or null: a bit test for the tagged classes, a look-up by class for the
+// rest (their subclasses included: the bit says "a Graphic", not "a Text").
 template <typename T>
 T* componentCast(Component* c) {
     if constexpr (TaggedKind<T>) {
         if (const unsigned short bit = T::kindBit())
             return c->hasKind(bit) ? static_cast<T*>(c) : nullptr;
+    }
+    if constexpr (requires(Component * p) { static_cast<T*>(p); }) {
+        // A class that is a T is one the same way for all its objects, so the answer is kept.
+        return c && component_kinds::isA<T>(c) ? static_cast<T*>(c) : nullptr;
     }
     return dynamic_cast<T*>(c);
 }
