@@ -13,6 +13,7 @@
 #include "game/data/PrefKeys.h"
 #include "game/flow/C_GameManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/data/Json.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
@@ -166,6 +167,46 @@ TEST_F(SavedSession, ThatLoggedTheSavingFramesTimeEndsAtTheSavedFrame) {
         for (const std::string& line : lines) out << line << "\n";
     }
     EXPECT_EQ(replay(saved[0].string()), 0) << "the replay ran past the frame it was saved at";
+}
+
+// The level scene opens on its menus, where a player may stay a long while: the replay is watched
+// from the frame the last run's Play was pressed in, not from the menus before it.
+TEST_F(SavedSession, IsWatchedFromTheLastRunsPlay) {
+    int64_t started = -1, saved = -1;
+    C_GameManager::OnGameStarted.subscribe(this, [&] { started = time::frameCount(); });
+    {
+        app::Options o = options();
+        o.dataDir = data.str();
+        o.autoplayRuns = 3;
+        o.seed = 4;
+        Engine engine(app::engineConfig(o));
+        app::Runtime runtime(engine, o);
+        ASSERT_TRUE(runtime.start());
+        ASSERT_TRUE(engine.runUntil(onResultScreen, 300.0));
+        ASSERT_TRUE(engine.runUntil([] { return !onResultScreen(); }, 300.0));
+        ASSERT_TRUE(engine.runUntil(onResultScreen, 300.0));
+        input::scripted()->pressKey(input::Key::R);
+        ASSERT_TRUE(engine.runUntil([&] { return !replaysIn(data.path()).empty(); }, 5.0));
+        saved = time::frameCount();
+        runtime.finish();
+    }
+    C_GameManager::OnGameStarted.unsubscribe(this);
+    prefs::close();
+    const std::vector<fs::path> files = replaysIn(data.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(files[0]);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    auto header = data::Json::parse(lines.front());
+    auto end = data::Json::parse(lines.back());
+    ASSERT_TRUE(header && header->find("watch") && end && end->find("end"));
+    ASSERT_GT(started, 0);
+    const int64_t watched = end->find("end")->integer() - header->find("watch")->integer();
+    EXPECT_NEAR(double(watched), double(saved - started), 2.0)
+        << "frames watched against frames from the Play press to the save";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "app/detail/ReplayObjects.h"
+#include "game/flow/C_GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/Overlay.h"
 
@@ -32,15 +32,16 @@ SessionLog::SessionLog(const Options& o, std::string dataDir, data::Json header,
     input::setObjectPressTap([this](input::ObjectPress k, GameObject& go) {
         presses_.push_back({frames_ - 1, k, nameOf(go)});
     });
-    scenes::sceneLoaded().subscribe(this, [this](int index) {
-        if (index > 0) runStart_ = frames_;  // the level scene's first frame comes next
-    });
+    // The level scene opens on its menus, where a player may spend minutes: the last run is
+    // watched from the frame its Play was pressed in.
+    C_GameManager::OnGameStarted.subscribe(
+        this, [this] { runStart_ = std::max<int64_t>(0, frames_ - 1); });
 }
 
 SessionLog::~SessionLog() {
     input::setLatchTap(nullptr);
     input::setObjectPressTap(nullptr);
-    scenes::sceneLoaded().unsubscribe(this);
+    C_GameManager::OnGameStarted.unsubscribe(this);
     if (instance == this) instance = nullptr;
 }
 
