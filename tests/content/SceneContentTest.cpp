@@ -31,9 +31,11 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Animator.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/detail/ImGuiLayer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "retention/WatchToUnlockPopUp.h"
 
 namespace wf::content {
@@ -381,6 +383,43 @@ TEST_F(LevelScene, TheProgressBarsMarkerShowsTheVehicleInUse) {
         EXPECT_EQ(marker->sprite, flies ? plane : car);
     }
     EXPECT_TRUE(sawPlane) << "the catalogue has no plane to show";
+}
+
+// A screen-edge shade runs the whole length of its edge on every window shape: one of a fixed
+// length leaves the ends of a wider or taller window bare, a seam across the picture.
+TEST_F(LevelScene, EdgeShadesRunAlongTheirWholeEdgeAtEveryWindowShape) {
+    C_GameManager& gm = load(1);
+    std::vector<ui::Image*> shades;
+    for (GameObject* panel : {gm.mainMenu.get(), gm.vehicleSelectMenu.get(),
+                              gm.sceneSelectMenu.get(), gm.gameMenu.get(), gm.finishMenu.get()}) {
+        panel->setActive(true);
+        std::vector<ui::Image*> images;
+        panel->getComponentsInChildren(images);
+        for (ui::Image* i : images)
+            if (i->clearToward != ui::ClearEdge::None) shades.push_back(i);
+    }
+    ASSERT_FALSE(shades.empty());
+    h.seconds(1.0);  // the panels' entrances done
+    for (Vec2 size : {Vec2{1920, 1080}, Vec2{2560, 1080}, Vec2{1024, 768}, Vec2{1280, 1024}}) {
+        render::detail::setScreenSize(int(size.x), int(size.y));
+        h.frames(1);
+        for (ui::Image* shade : shades) {
+            SCOPED_TRACE(shade->transform().parent()->gameObject().name() + "/" +
+                         shade->gameObject().name() + " at " + std::to_string(int(size.x)) + "x" +
+                         std::to_string(int(size.y)));
+            const ui::Rect r = shade->getComponent<ui::RectTransform>()->screenRect();
+            const bool across = shade->clearToward == ui::ClearEdge::Top ||
+                                shade->clearToward == ui::ClearEdge::Bottom;
+            if (across) {
+                EXPECT_LE(r.xMin(), 1.0f);
+                EXPECT_GE(r.xMax(), size.x - 1);
+            } else {
+                EXPECT_LE(r.yMin(), 1.0f);
+                EXPECT_GE(r.yMax(), size.y - 1);
+            }
+        }
+    }
+    render::detail::setScreenSize(1920, 1080);
 }
 
 TEST_F(LevelScene, BonusPopUpsHideThemselvesAndPathCallsNamingNothingChangeNothing) {

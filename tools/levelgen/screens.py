@@ -9,8 +9,8 @@ import pictures
 import promo_ui
 import retention
 from ui import (BANNER_CLEAR, BLUE, CARD, CARD2, DARK, GREEN, GREY, MUTED, ORANGE, PANEL,
-                PURPLE, RED, UIG, ICON, WHITE, YELLOW, bar, button, call, coin_box, fill_node, icon,
-                image, label, node)
+                PURPLE, RED, UIG, ICON, WHITE, YELLOW, bar, button, call, coin_box, edge_band,
+                fill_node, icon, image, label, node)
 
 # The garage's offer (select, buy, watch) and its browsing arrows stand on the row of vehicle
 # cards, which stands on the banner's strip.
@@ -53,9 +53,9 @@ class Screens:
         t = self.t
         p = self.panel("MainMenu")
         p.comp("menuSound")
-        shade = node(p, "TopShade", "top", (0, 0), (1920, 260))
+        shade = edge_band(p, "TopShade", "top", 260)
         image(shade, "#00000070", clear="bottom")
-        left = node(p, "LeftShade", "left", (0, 0), (1100, 1080))
+        left = edge_band(p, "LeftShade", "left", 1100)
         image(left, "#000000B0", clear="right")
         logo = label(p, "Logo", "WRECKFIELD", 132, "topleft", (70, -50), (900, 160), "#FFC928",
                      align=3, outline=True)
@@ -97,7 +97,7 @@ class Screens:
 
     def garage(self, gm):
         p = self.panel("Garage")
-        shade = node(p, "TopShade", "top", (0, 0), (1920, 240))
+        shade = edge_band(p, "TopShade", "top", 240)
         image(shade, "#000000B0", clear="bottom")
         back = button(p, "Back", [call(gm, "Closeupgrade"),
                                   call(gm, "OpenMenuByPath", "Canvas/MainMenu")],
@@ -316,7 +316,7 @@ class Screens:
         p = self.panel("GameMenu", controller="Animations/PanelFade")
         # A thin band: the cards and the bar sit on their own plates, and every pixel of it is
         # blended on every frame of a run.
-        shade = node(p, "TopShade", "top", (0, 0), (1920, 200))
+        shade = edge_band(p, "TopShade", "top", 200)
         image(shade, "#00000090", clear="bottom")
         self.hud_progress(p)
         self.hud_cards(p)

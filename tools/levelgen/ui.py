@@ -58,6 +58,20 @@ def node(parent, name, anchor="center", pos=(0, 0), size=(100, 100), pivot=None,
     return rect(o, anchor, pos, size, pivot)
 
 
+def edge_band(parent, name, edge, thickness):
+    """A strip along one edge of the parent ("top", "bottom", "left" or "right"), as long as
+    that edge on every window shape: a fixed length leaves the ends of a wider or taller
+    window bare."""
+    o = Obj(name, parent)
+    a0, a1, pivot, size = {"top": ((0, 1), (1, 1), (0.5, 1), (0, thickness)),
+                           "bottom": ((0, 0), (1, 0), (0.5, 0), (0, thickness)),
+                           "left": ((0, 0), (0, 1), (0, 0.5), (thickness, 0)),
+                           "right": ((1, 0), (1, 1), (1, 0.5), (thickness, 0))}[edge]
+    o.comp("RectTransform", anchorMin=list(a0), anchorMax=list(a1), pivot=list(pivot),
+           sizeDelta=list(size))
+    return o
+
+
 def fill_node(parent, name, active=True, **margins):
     o = Obj(name, parent, active=active)
     return stretch(o, **margins)
