@@ -357,8 +357,9 @@ void RenderSystem::Impl::drawScenePasses() {
     // Straight into the window's back buffer at full resolution: a copy through an offscreen
     // buffer costs a full-screen blit per frame on software GL. Below full resolution the
     // scene goes to a smaller buffer, which the UI pass scales up.
-    // Software GL pays more for scaling a smaller scene up than the smaller scene saves
-    // (measured with bench_render), so it keeps full resolution.
+    // Software GL pays more for scaling a smaller scene up than the smaller scene saves, so it
+    // keeps full resolution: at 0.75 the scene's passes saved 5.5 ms of CPU a frame and the
+    // scale-up, by shader or by a linear framebuffer blit alike, cost 9 (bench_render).
     const float scale = softwareGl ? 1.0f : qualityLevel(quality).resolutionScale;
     GLuint target = 0;
     int w = width, h = height;
@@ -371,8 +372,8 @@ void RenderSystem::Impl::drawScenePasses() {
     if (scene.begin(target, w, h, stats)) {
         pass(Pass::Cull, false, [&] { scene.cull(); });
         pass(Pass::Shadow, true, [&] { scene.shadowPass(); });
-        pass(Pass::Opaque, true, [&] { scene.opaquePass(); });
         pass(Pass::Sky, true, [&] { scene.skyPass(); });
+        pass(Pass::Opaque, true, [&] { scene.opaquePass(); });
         pass(Pass::Transparent, true, [&] { scene.transparentPass(); });
         pass(Pass::Particles, true, [&] { scene.particlePass(); });
     }

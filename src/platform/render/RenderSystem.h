@@ -98,7 +98,7 @@ DebugStats& debugStats();
 
 // The named passes of a frame, in the order the render system runs them. Cull builds the
 // frame's lists (no GL); the others draw.
-enum class Pass : int { Cull, Shadow, Opaque, Sky, Transparent, Particles, UI };
+enum class Pass : int { Cull, Shadow, Sky, Opaque, Transparent, Particles, UI };
 inline constexpr int kPassCount = 7;
 const char* passName(Pass pass);
 

@@ -227,14 +227,7 @@ void SceneRenderer::setLitFrame() {
 
 void SceneRenderer::opaquePass() {
     if (!active_) return;
-    Color bg = view_.camera->backgroundColor;
-    // With a sky, what it leaves uncovered is its darkest shade, well under the horizon, and
-    // opaque.
-    const bool sky = !view_.camera->solidColor;
-    const float shade = sky ? 0.8f : 1.0f;
-    glClearColor(bg.r * shade, bg.g * shade, bg.b * shade, view_.toTexture && !sky ? bg.a : 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CW);  // clockwise front faces, the world's left-handed winding
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
@@ -267,8 +260,16 @@ void SceneRenderer::opaquePass() {
 // ---- sky --------------------------------------------------------------------------------------
 
 void SceneRenderer::skyPass() {
-    if (!active_ || view_.camera->solidColor) return;
+    if (!active_) return;
     const Camera& cam = *view_.camera;
+    // With a sky, the clear colour is its darkest shade, well under the horizon, and opaque.
+    const Color bg = cam.backgroundColor;
+    const float shade = cam.solidColor ? 1.0f : 0.8f;
+    glClearColor(bg.r * shade, bg.g * shade, bg.b * shade,
+                 view_.toTexture && cam.solidColor ? bg.a : 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (cam.solidColor) return;
     float ty = std::tan(clampf(cam.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     float tx = ty * cam.aspect();
     Vec3 r = view_.camRight * tx, u = view_.camUp * ty, f = view_.camFwd;
@@ -308,8 +309,9 @@ void SceneRenderer::skyPass() {
     glUniform2fv(sky_.corners, n, corners);
     setColor3(sky_.horizon, cam.backgroundColor);
     setColor3(sky_.zenith, RenderSettings::skyZenithColor());
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    // Under the objects, without a depth test: software GL spends about as much on a pixel the
+    // test rejects as on shading one here, and the objects cover half of this part of the screen.
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);

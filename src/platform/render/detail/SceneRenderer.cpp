@@ -241,8 +241,8 @@ void SceneRenderer::drawAll(uint32_t framebuffer, int w, int h, FrameStats& stat
     if (begin(framebuffer, w, h, stats, camera)) {
         cull();
         shadowPass();
-        opaquePass();
         skyPass();
+        opaquePass();
         transparentPass();
         particlePass();
     }

@@ -2,10 +2,10 @@
 //
 // A frame is begin(), then cull() (builds the frame's lists: lights, shadow casters, opaque
 // and transparent items, merged streams, instance data, particles) and the drawing passes in
-// order: shadow (depth map of the first shadowed directional light), opaque, sky (after the
-// opaque objects so the depth test skips what they cover), transparent (back to front) and
-// particles. The render system calls them in that order and times each; drawAll() runs the
-// same sequence untimed (screenshots). Steady frames allocate nothing.
+// order: shadow (depth map of the first shadowed directional light), sky (the clear and the
+// gradient behind everything), opaque, transparent (back to front) and particles. The render system
+// calls them in that order and times each; drawAll() runs the same sequence untimed (screenshots).
+// Steady frames allocate nothing.
 #pragma once
 
 #include <cstdint>

@@ -228,7 +228,9 @@ void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 
 // The view direction is linear in screen position, so it is computed per vertex and only
 // normalised per pixel. Only the part of the screen that can show the gradient is drawn (a fan
-// of up to five corners); below it the darkest shade, the clear colour, stays.
+// of up to five corners); below it the darkest shade, the clear colour, stays. Colouring its
+// corners instead and interpolating measured slower on software GL: the grid fine enough for
+// the curve at the horizon costs more at its triangle edges than the per-pixel maths.
 inline constexpr const char* kSkyVertex = R"(
 uniform vec3 uRight;    // camera axes scaled by the half extents of the view at distance 1
 uniform vec3 uUp;
@@ -238,7 +240,7 @@ out vec3 vDir;
 void main() {
     vec2 p = uCorners[gl_VertexID];
     vDir = uForward + uRight * p.x + uUp * p.y;
-    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only uncovered pixels are shaded
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
