@@ -267,10 +267,11 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
         GameObject* panel;
         const char* title;  // its label that a toast must leave readable; null: none
     } cases[] = {{"main menu", gm.mainMenu.get(), nullptr},
+                 {"garage", gm.vehicleSelectMenu.get(), "Plane 1"},  // the vehicle's name
                  {"result", gm.finishMenu.get(), "RUN RESULTS"}};
     for (const Case& c : cases) {
-        gm.mainMenu->setActive(c.panel == gm.mainMenu.get());
-        gm.finishMenu->setActive(c.panel == gm.finishMenu.get());
+        for (GameObject* p : {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get()})
+            p->setActive(p == c.panel);
         if (c.panel == gm.mainMenu.get()) {
             more->gameObject().setActive(false);
             more->gameObject().setActive(true);

@@ -106,7 +106,9 @@ class Screens:
         motion.pop_in(back, 0.1)
         title = label(p, "Title", "GARAGE", 56, "topleft", (186, -56), (400, 80), WHITE, align=3)
         motion.slide_in(title, motion.LEFT, 0.05, 600)
-        name = label(p, "VehicleName", "Plane 1", 76, "top", (0, -40), (800, 100), YELLOW,
+        # Below the toasts' place at the top middle, and narrow enough to pass left of the
+        # upgrades on a 4:3 or 5:4 screen.
+        name = label(p, "VehicleName", "Plane 1", 68, "top", (0, -186), (480, 90), YELLOW,
                      outline=True)
         self.gm_fields["PlaneName"] = name.ref()
         motion.pop_in(name, 0.1)
