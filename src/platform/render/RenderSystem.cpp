@@ -363,7 +363,7 @@ void RenderSystem::Impl::drawScenePasses() {
     const float scale = softwareGl ? 1.0f : qualityLevel(quality).resolutionScale;
     GLuint target = 0;
     int w = width, h = height;
-    if (scale < 0.999f) {
+    if (scale < 0.999f && scene.composeReady()) {
         w = std::max(1, static_cast<int>(width * scale + 0.5f));
         h = std::max(1, static_cast<int>(height * scale + 0.5f));
         scaled.ensure(w, h);

@@ -86,9 +86,9 @@ bool SceneRenderer::init(const RenderOptions& options) {
     skyProgram_ = linkProgram(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
     particleProgram_ =
         linkProgram(shaders::kParticleVertex, shaders::kParticleFragment, "particles");
-    composeProgram_ = linkProgram(shaders::kComposeVertex, shaders::kComposeFragment, "compose");
-    if (!lit_.init() || !depthProgram_ || !skyProgram_ || !particleProgram_ || !composeProgram_)
-        return false;
+    // The compose program is linked when first used: software GL never draws below full
+    // resolution, and each program holds its compiled code.
+    if (!lit_.init() || !depthProgram_ || !skyProgram_ || !particleProgram_) return false;
 
     auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     depth_ = {loc(depthProgram_, "uViewProj")};
@@ -100,8 +100,6 @@ bool SceneRenderer::init(const RenderOptions& options) {
                  loc(pp, "uCameraPos"), loc(pp, "uTint"),     loc(pp, "uHasTex")};
     glUseProgram(particleProgram_);
     glUniform1i(loc(pp, "uTex"), 0);
-    glUseProgram(composeProgram_);
-    glUniform1i(loc(composeProgram_, "uScene"), 0);
     glUseProgram(0);
 
     glGenVertexArrays(1, &emptyVao_);
@@ -163,6 +161,7 @@ void SceneRenderer::shutdown() {
     for (GLuint p : {depthProgram_, skyProgram_, particleProgram_, composeProgram_})
         if (p) glDeleteProgram(p);
     depthProgram_ = skyProgram_ = particleProgram_ = composeProgram_ = 0;
+    composeFailed_ = false;
     GLuint vaos[] = {emptyVao_, particleVao_, mergedVao_, casterVao_};
     glDeleteVertexArrays(4, vaos);
     GLuint bufs[] = {instanceVbo_, particleVbo_, mergedVbo_, mergedIbo_, casterVbo_, casterIbo_};
@@ -221,7 +220,22 @@ void SceneRenderer::end() {
     active_ = false;
 }
 
+bool SceneRenderer::composeReady() {
+    if (!composeProgram_ && !composeFailed_) {
+        composeProgram_ =
+            linkProgram(shaders::kComposeVertex, shaders::kComposeFragment, "compose");
+        composeFailed_ = !composeProgram_;
+        if (composeProgram_) {
+            glUseProgram(composeProgram_);
+            glUniform1i(glGetUniformLocation(composeProgram_, "uScene"), 0);
+            glUseProgram(0);
+        }
+    }
+    return composeProgram_ != 0;
+}
+
 void SceneRenderer::compose(uint32_t texture) {
+    if (!composeReady()) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -305,7 +319,21 @@ void SceneRenderer::gatherItems() {
         0.5f * static_cast<float>(v.height) / std::tan(clampf(fov, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     const float texelsPerMetre =
         static_cast<float>(std::clamp(quality_.shadowMapSize, 256, 4096)) / (2 * v.shadowRadius);
-    for (MeshRenderer* r : liveRenderers().items) {
+    const std::vector<MeshRenderer*>& all = liveRenderers().items;
+    for (size_t i = 0; i < all.size(); ++i) {
+        // The renderers, their objects and meshes lie all over the heap, and this loop mostly
+        // waits for them: ask for the ones a few steps ahead while it works on this one.
+        if (i + 8 < all.size()) __builtin_prefetch(all[i + 8]);
+        if (i + 4 < all.size()) {
+            const MeshRenderer* ahead = all[i + 4];
+            const GameObject& go = ahead->gameObject();
+            __builtin_prefetch(&go);
+            // The transform's world matrix, within its first few cache lines.
+            const char* t = reinterpret_cast<const char*>(&go.transform());
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(t + line * 64);
+            __builtin_prefetch(ahead->mesh.get());
+        }
+        MeshRenderer* r = all[i];
         if (!((v.layers >> (r->gameObject().layer() & 31)) & 1u)) continue;
         const Mesh* mesh = r->mesh.get();
         if (!mesh || mesh->triangles().empty() || mesh->vertices().empty()) continue;

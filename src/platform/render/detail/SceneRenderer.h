@@ -52,6 +52,9 @@ public:
     void end();
     // Draws `texture` (a scene drawn below full resolution) over the whole bound framebuffer.
     void compose(uint32_t texture);
+    // The program compose() draws with, linked on first use (a frame at full resolution never
+    // needs it); false when it does not link, and the scene is then drawn at full resolution.
+    bool composeReady();
     // The whole sequence, untimed.
     void drawAll(uint32_t framebuffer, int w, int h, FrameStats& stats,
                  const Camera* camera = nullptr);
@@ -139,6 +142,7 @@ private:
 
     LitPrograms lit_;
     uint32_t depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, composeProgram_ = 0;
+    bool composeFailed_ = false;
     uint32_t emptyVao_ = 0;
     uint32_t instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;  // bytes
