@@ -2,9 +2,9 @@
 // same run, step for step: a vehicle (body + 4 wheels) driving along a static ground past N
 // boxes, nine in ten asleep from the start and the rest dropped to settle. 10 s of game time.
 // The bare world gets the same Bullet settings, the same skip of sleeping bodies in the motion
-// prediction pass, and a minimal ray-cast suspension with a constant drive force, so both do
-// the same Bullet work and the ratio shows only what our layer (transform sync, wheel model,
-// events, bookkeeping) costs on top.
+// prediction pass and in the walk over the contact pairs, and a minimal ray-cast suspension with a
+// constant drive force, so both do the same Bullet work and the ratio shows only what our layer
+// (transform sync, wheel model, events, bookkeeping) costs on top.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -100,9 +100,27 @@ protected:
     }
 };
 
+// Ours also walks the contact pairs itself and hands Bullet's near callback only those with an
+// awake side; the bare one walks them the same way.
+class BareDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher*) override {
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!a->isActive() && !b->isActive()) continue;
+            defaultNearCallback(pair, *this, info);
+        }
+    }
+};
+
 struct BareScene {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    BareDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     BareWorld world{&dispatcher, &broadphase, &solver, &config};
