@@ -374,9 +374,10 @@ TEST_F(Visual, SmallObjectsDifferingOnlyInColourAndTilingShareOneDrawAndKeepThei
     EXPECT_TRUE(red.r > 100 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
 }
 
-// Small meshes are merged into one stream, which leaves out the faces turned away from the
-// camera: from every side the faces towards it still show, and a double-sided one shows both.
-TEST_F(Visual, SmallMeshesShowTheirFacesTowardsTheCameraFromEverySide) {
+// Meshes are drawn with only their faces towards the camera (small ones merged into one stream,
+// a large one on its own): from every side the faces towards it still show, also when mirrored,
+// and a double-sided one shows both.
+TEST_F(Visual, MeshesShowTheirFacesTowardsTheCameraFromEverySide) {
     auto look = [&](Vec3 eye) {
         camera->transform().setPosition(eye);
         camera->transform().lookAt({0, 0.8f, 0});
@@ -386,11 +387,24 @@ TEST_F(Visual, SmallMeshesShowTheirFacesTowardsTheCameraFromEverySide) {
     };
     auto reddish = [](Rgb c) { return c.r > 40 && c.r > 3 * std::max(c.g, c.b); };
     auto bluish = [](Rgb c) { return c.b > 40 && c.b > 3 * std::max(c.r, c.g); };
-    for (Vec3 eye : {Vec3{0, 2.5f, -6}, Vec3{0, 2.5f, 6}, Vec3{-6, 2.5f, 0.5f}, Vec3{6, 2.5f, 0.5f},
-                     Vec3{0.5f, 7, -0.5f}}) {
-        const Rgb c = look(eye);
-        EXPECT_TRUE(reddish(c)) << eye.x << "," << eye.y << "," << eye.z << ": " << c.r << ","
-                                << c.g << "," << c.b;
+    struct Case {
+        const char* what;
+        std::shared_ptr<Mesh> mesh;
+        Vec3 scale;
+    } cases[] = {{"small", meshes::box({1.6f, 1.6f, 1.6f}), Vec3::one()},
+                 {"large", meshes::subdividedBox({1.6f, 1.6f, 1.6f}, 12), Vec3::one()},
+                 {"large mirrored", meshes::subdividedBox({1.6f, 1.6f, 1.6f}, 12), {-1, 1, 1}}};
+    box->transform().setPosition({0, 1.0f, 0});  // clear of the ground: seen inside out, a
+                                                 // mirrored box shows its floor
+    for (const Case& k : cases) {
+        box->mesh = k.mesh;
+        box->transform().setLocalScale(k.scale);
+        for (Vec3 eye : {Vec3{0, 2.5f, -6}, Vec3{0, 2.5f, 6}, Vec3{-6, 2.5f, 0.5f},
+                         Vec3{6, 2.5f, 0.5f}, Vec3{0.5f, 7, -0.5f}}) {
+            const Rgb c = look(eye);
+            EXPECT_TRUE(reddish(c)) << k.what << " from " << eye.x << "," << eye.y << "," << eye.z
+                                    << ": " << c.r << "," << c.g << "," << c.b;
+        }
     }
     box->gameObject().setActive(false);
     auto* sheet = h->make("Sheet")->addComponent<MeshRenderer>();

@@ -225,4 +225,31 @@ void SceneRenderer::appendMerged(const Item& it, bool depthOnly) {
     idx.resize(static_cast<size_t>(d - idx.data()));
 }
 
+void SceneRenderer::appendFacing(const Item& it, std::vector<uint32_t>& out) const {
+    // In the mesh's own space: the eye taken there is on the same side of every face's plane
+    // as in the world, the side flipped by a mirroring transform, which turns the faces' winding
+    // on screen as well.
+    const Transform& t = it.renderer->transform();
+    const Mat4& m = t.localToWorld();
+    const Vec3 a0{m.m[0], m.m[1], m.m[2]}, a1{m.m[4], m.m[5], m.m[6]}, a2{m.m[8], m.m[9], m.m[10]};
+    const float side = dot(a0, cross(a1, a2)) < 0 ? -1.0f : 1.0f;
+    const Vec3 eye = t.inverseTransformPoint(view_.camPos);
+    const Vec3* pos = it.mesh->vertices().data();
+    const size_t n = it.mesh->vertexCount();
+    const auto& tri = it.mesh->triangles();
+    const size_t first = out.size();
+    out.resize(first + tri.size() / 3 * 3);
+    uint32_t* d = out.data() + first;
+    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        if (tri[i] >= n || tri[i + 1] >= n || tri[i + 2] >= n) continue;  // logged at upload
+        const Vec3 a = pos[tri[i]];
+        if (side * dot(cross(pos[tri[i + 1]] - a, pos[tri[i + 2]] - a), eye - a) < 0) continue;
+        d[0] = tri[i];
+        d[1] = tri[i + 1];
+        d[2] = tri[i + 2];
+        d += 3;
+    }
+    out.resize(static_cast<size_t>(d - out.data()));
+}
+
 }  // namespace wf::render::detail

@@ -118,14 +118,24 @@ void SceneRenderer::applyMaterial(const Material* mat, int key, bool baked) {
 }
 
 void SceneRenderer::drawInstanced(const std::vector<Item>& list, size_t base, size_t first,
-                                  size_t end) {
+                                  size_t end, const OpaqueDraw* facing) {
     const Item& it = list[first];
-    if (!uploadMesh(*it.mesh)) return;
+    if (!uploadMesh(*it.mesh) || (facing && facing->facingCount == 0)) return;
     applyMaterial(it.material, it.key);
     glBindVertexArray(it.mesh->gpu().vao);
     bindInstances(base + first);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->gpu().indexCount),
-                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
+    if (facing) {
+        // The facing indices stand in for the mesh's own for this draw; its array keeps its
+        // own for every other.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, facingIbo_);
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(facing->facingCount), GL_UNSIGNED_INT,
+            (void*)(static_cast<size_t>(facing->facingFirst) * sizeof(uint32_t)), 1);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.mesh->gpu().ibo);
+    } else {
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(it.mesh->gpu().indexCount),
+                                GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - first));
+    }
     ++stats_->drawCalls;
     stats_->vertices += static_cast<int>(it.mesh->vertexCount() * (end - first));
 }
@@ -239,7 +249,7 @@ void SceneRenderer::opaquePass() {
     bool inMerged = false;  // the merged stream's array (and identity instance) is bound
     for (const OpaqueDraw& d : opaqueDraws_) {
         if (!d.merged) {
-            drawInstanced(bigOpaque_, 0, d.first, d.first + d.count);
+            drawInstanced(bigOpaque_, 0, d.first, d.first + d.count, d.faced ? &d : nullptr);
             inMerged = false;
             continue;
         }

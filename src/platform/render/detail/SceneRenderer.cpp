@@ -123,6 +123,7 @@ bool SceneRenderer::init(const RenderOptions& options) {
     glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
     setVertexLayout();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo_);
+    glGenBuffers(1, &facingIbo_);
     glGenVertexArrays(1, &casterVao_);
     glGenBuffers(1, &casterVbo_);
     glGenBuffers(1, &casterIbo_);
@@ -164,10 +165,11 @@ void SceneRenderer::shutdown() {
     composeFailed_ = false;
     GLuint vaos[] = {emptyVao_, particleVao_, mergedVao_, casterVao_};
     glDeleteVertexArrays(4, vaos);
-    GLuint bufs[] = {instanceVbo_, particleVbo_, mergedVbo_, mergedIbo_, casterVbo_, casterIbo_};
-    glDeleteBuffers(6, bufs);
-    mergedVao_ = casterVao_ = mergedVbo_ = mergedIbo_ = casterVbo_ = casterIbo_ = 0;
-    mergedVboCap_ = mergedIboCap_ = casterVboCap_ = casterIboCap_ = 0;
+    GLuint bufs[] = {instanceVbo_, particleVbo_, mergedVbo_, mergedIbo_,
+                     casterVbo_,   casterIbo_,   facingIbo_};
+    glDeleteBuffers(7, bufs);
+    mergedVao_ = casterVao_ = mergedVbo_ = mergedIbo_ = casterVbo_ = casterIbo_ = facingIbo_ = 0;
+    mergedVboCap_ = mergedIboCap_ = casterVboCap_ = casterIboCap_ = facingIboCap_ = 0;
     if (samplers_[0]) glDeleteSamplers(3, samplers_);
     samplers_[0] = samplers_[1] = samplers_[2] = 0;
     GLuint texs[] = {whiteTex_, shadowTex_};
@@ -470,6 +472,20 @@ void SceneRenderer::buildStreams() {
     }
     std::sort(opaqueDraws_.begin(), opaqueDraws_.end(),
               [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.nearest < b.nearest; });
+    // A mesh drawn once (a vehicle, a building) is drawn with only its faces towards the
+    // camera, as the merged stream is; instances of one mesh share its indices.
+    facingIdx_.clear();
+    for (OpaqueDraw& d : opaqueDraws_) {
+        if (d.merged || d.count != 1 || orDefault(bigOpaque_[d.first].material).doubleSided)
+            continue;
+        d.faced = true;
+        d.facingFirst = static_cast<uint32_t>(facingIdx_.size());
+        appendFacing(bigOpaque_[d.first], facingIdx_);
+        d.facingCount = static_cast<uint32_t>(facingIdx_.size()) - d.facingFirst;
+    }
+    if (!facingIdx_.empty())
+        streamUpload(GL_ELEMENT_ARRAY_BUFFER, facingIbo_, facingIboCap_, facingIdx_.data(),
+                     facingIdx_.size() * sizeof(uint32_t));
     if (!redrawShadow_) casters_.clear();
     for (const Item& it : casters_) {
         if (small(it))

@@ -78,6 +78,10 @@ private:
         float nearest;
         bool merged;
         uint32_t first, count;  // merged_ index (count 1), or a range of bigOpaque_
+        // A lone instance is drawn with its faces towards the camera only, a range of
+        // facingIdx_ (faced false: with the mesh's own indices).
+        bool faced = false;
+        uint32_t facingFirst = 0, facingCount = 0;
     };
     // The shadow map last drawn and what it was drawn from.
     struct ShadowCache {
@@ -120,13 +124,17 @@ private:
     void buildStreams();
     void gatherParticles();
     void appendMerged(const Item& it, bool depthOnly);
+    // Appends the indices of the faces of `it`'s mesh that turn towards the camera.
+    void appendFacing(const Item& it, std::vector<uint32_t>& out) const;
     void writeInstance(const MeshRenderer& r, float* out) const;
     void bindInstances(size_t firstInstance);
     int variantOf(const Material* m, bool shadowed) const;
     // baked: for the merged stream, whose vertices carry the material's colour and tiling.
     void applyMaterial(const Material* m, int key, bool baked = false);
     // Instances list[first, end) of one mesh and material; base: the list's first instance.
-    void drawInstanced(const std::vector<Item>& list, size_t base, size_t first, size_t end);
+    // facing: an OpaqueDraw whose facing indices are drawn instead of the mesh's own.
+    void drawInstanced(const std::vector<Item>& list, size_t base, size_t first, size_t end,
+                       const OpaqueDraw* facing = nullptr);
     void setLitFrame();
     void ensureShadowMap(int size);
 
@@ -164,6 +172,9 @@ private:
     std::vector<OpaqueDraw> opaqueDraws_;
     uint32_t mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
     uint32_t casterVao_ = 0, casterVbo_ = 0, casterIbo_ = 0;
+    std::vector<uint32_t> facingIdx_;
+    uint32_t facingIbo_ = 0;
+    size_t facingIboCap_ = 0;
     size_t mergedVboCap_ = 0, mergedIboCap_ = 0, casterVboCap_ = 0, casterIboCap_ = 0;
     std::vector<float> instances_;
     std::vector<float> particles_;
