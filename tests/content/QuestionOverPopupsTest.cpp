@@ -281,6 +281,11 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
         engine->runSeconds(0.8);  // its pop-in done, well before it hides
         GameObject& toast = ToastHandler::Instance->gameObject();
         ASSERT_TRUE(toast.activeInHierarchy());
+        ui::Text& words = *ToastHandler::Instance->ToastTxt;
+        const Vec2 box = words.getComponent<ui::RectTransform>()->rect().size();
+        const Vec2 used = words.measure(box.x);
+        EXPECT_GT(used.y, 0.0f);
+        EXPECT_LE(used.y, box.y) << "the message runs out of the toast";
         for (Vec2 size : kWindowSizes) {
             render::detail::setScreenSize(int(size.x), int(size.y));
             engine->runFrames(1);
