@@ -216,3 +216,48 @@ TEST_F(Particles, AnInactiveEmitterDoesNotRunAndRestartsWhenShownAgain) {
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_TRUE(ps->isPlaying());
 }
+
+// Unwatched, a self-destroying effect must still go at the frame it would on screen (the scene
+// changes then), while emitters nobody reads do no work at all.
+TEST(UnwatchedParticles, ASelfDestroyingEffectGoesAtTheSameFrameAndOthersStayIdle) {
+    struct Seen {
+        int destroyedAt = -1;
+        int idleCount = -1;
+    };
+    auto play = [](bool unwatched) {
+        test::HarnessOptions o;
+        o.unwatched = unwatched;
+        test::Harness h(o);
+        RenderSystem render;
+        h.engine().addSystem(&render);
+        GameObject* fx = h.make("blast");
+        fx->setActive(false);
+        auto* blast = fx->addComponent<ParticleSystem>();
+        blast->looping = false;
+        blast->duration = 0.2f;
+        blast->rateOverTime = 40;
+        blast->startLifetime = {0.2f, 0.6f};  // random lives: the last death rides on the draws
+        blast->randomSeed = 11;
+        blast->destroyOnFinish = true;
+        fx->setActive(true);
+        GameObject* idleGo = h.make("smoke");
+        auto* idle = idleGo->addComponent<ParticleSystem>();
+        idle->rateOverTime = 30;
+        idle->emit(5);
+        Ref<ParticleSystem> ref(blast);
+        Seen seen;
+        for (int f = 1; f <= 120 && seen.destroyedAt < 0; ++f) {
+            h.frames(1);
+            if (!ref) seen.destroyedAt = f;
+        }
+        seen.idleCount = idle->particleCount();
+        h.engine().removeSystem(&render);
+        return seen;
+    };
+    const Seen watched = play(false);
+    const Seen unwatched = play(true);
+    ASSERT_GT(watched.destroyedAt, 0);
+    EXPECT_EQ(unwatched.destroyedAt, watched.destroyedAt);
+    EXPECT_GT(watched.idleCount, 5);
+    EXPECT_EQ(unwatched.idleCount, 0);
+}

@@ -42,6 +42,7 @@ Harness::Harness(HarnessOptions options) : dataDir_("wf-data"), dataDirStr_(data
     capture_->setEcho(!options.captureLog);
     EngineConfig cfg;
     cfg.headless = true;
+    cfg.unwatched = options.unwatched;
     cfg.fixedFrameTime = options.frameTime;
     cfg.seed = options.seed;
     cfg.dataDir = dataDirStr_;

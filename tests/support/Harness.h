@@ -30,6 +30,8 @@ struct HarnessOptions {
     double frameTime = 1.0 / 60.0;
     uint64_t seed = 1;
     bool captureLog = true;
+    // A game run nobody watches (work that only shows is skipped).
+    bool unwatched = false;
     // Assets folder; defaults to the source tree's assets.
     std::string assetsDir;
 };

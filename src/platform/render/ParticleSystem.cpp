@@ -141,7 +141,13 @@ void ParticleSystem::clear() {
     count_ = 0;
 }
 
+bool ParticleSystem::simulated() const {
+    const Engine* engine = Engine::instance();
+    return !(engine && engine->unwatched()) || destroyOnFinish;
+}
+
 void ParticleSystem::emit(int n) {
+    if (!simulated()) return;
     ensurePool();
     spawn(n);
 }
@@ -202,6 +208,7 @@ void ParticleSystem::spawn(int n) {
 }
 
 void ParticleSystem::simulate(float dt) {
+    if (!simulated()) return;
     ensurePool();
     if (dt < 0 || !std::isfinite(dt)) dt = 0;
 
@@ -210,7 +217,7 @@ void ParticleSystem::simulate(float dt) {
     Vec3 g{0, -kGravity * gravityModifier, 0};
     if (!world) g = transform().rotation().inverse() * g;
     const float keep = std::max(0.0f, 1.0f - drag * dt);
-    // Unwatched, particles only age: how many live and when they die is all anything reads.
+    // Unwatched, particles only age: when the last one dies is all anything reads.
     const Engine* engine = Engine::instance();
     const bool looks = !(engine && engine->unwatched());
     for (int i = 0; i < count_;) {

@@ -2,7 +2,9 @@
 // (maxParticles), so emitting and dying allocate nothing.
 //
 // The emitter's shape points along its object's forward (+z) axis. Simulation runs in the render
-// system's late step (headless too), on game time unless unscaledTime is set.
+// system's late step (headless too), on game time unless unscaledTime is set. In a run nobody
+// watches only systems that destroy themselves run (their particles only age, to find when the
+// last one dies); the others neither emit nor simulate, as nothing reads them.
 #pragma once
 
 #include <cstdint>
@@ -128,6 +130,7 @@ public:
     void onDisable() override;
 
 private:
+    bool simulated() const;
     void ensurePool();
     void spawn(int n);
     float random01();
