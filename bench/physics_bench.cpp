@@ -2,9 +2,10 @@
 // same run, step for step: a vehicle (body + 4 wheels) driving along a static ground past N
 // boxes, nine in ten asleep from the start and the rest dropped to settle. 10 s of game time.
 // The bare world gets the same Bullet settings, the same skip of sleeping bodies in the motion
-// prediction pass and in the walk over the contact pairs, and a minimal ray-cast suspension with a
-// constant drive force, so both do the same Bullet work and the ratio shows only what our layer
-// (transform sync, wheel model, events, bookkeeping) costs on top.
+// prediction pass and in the walk over the contact pairs, and a minimal ray-cast suspension (its
+// rays through the same exact box test as ours) with a constant drive force, so both do the same
+// Bullet work and the ratio shows only what our layer (transform sync, wheel model, events,
+// bookkeeping) costs on top.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -17,6 +18,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/physics/internal/BoxRay.h"
 
 using namespace wf;
 
@@ -167,7 +169,8 @@ struct BareScene {
                 t * btVector3(kWheelSpots[i].x, kWheelSpots[i].y - 0.3f, kWheelSpots[i].z);
             btVector3 to = c - up * 1.1f;
             btCollisionWorld::ClosestRayResultCallback ray(c + up * 0.4f, to);
-            world.rayTest(c + up * 0.4f, to, ray);
+            physics_detail::BoxFirstRay walk(c + up * 0.4f, to, ray);
+            world.getBroadphase()->rayTest(c + up * 0.4f, to, walk);
             if (!ray.hasHit()) continue;
             btVector3 p = ray.m_hitPointWorld, rel = p - car->getCenterOfMassPosition();
             float d = (ray.m_closestHitFraction * 1.5f) - 0.4f;
