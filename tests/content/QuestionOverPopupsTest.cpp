@@ -4,6 +4,7 @@
 // the question keep the game stopped once both are gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "platform/render/detail/ImGuiLayer.h"
 #include "platform/services/detail/AdOverlay.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "promo/ExitPopUp.h"
@@ -314,6 +316,48 @@ TEST_F(QuestionOverPopups, WhatShowsOverAScreenCoversNoneOfItsButtons) {
                         << "overlaps " << o->gameObject().name();
                 }
             }
+        }
+    }
+    render::detail::setScreenSize(1920, 1080);
+}
+
+// Everything under `root` in the order it is drawn (a parent before its children).
+void inDrawOrder(Transform& t, std::vector<GameObject*>& out) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    out.push_back(&t.gameObject());
+    for (size_t i = 0; i < t.childCount(); ++i) inDrawOrder(*t.child(i), out);
+}
+
+// The coin balance stays in sight on every screen that shows it: nothing the screen draws after
+// it lies over it, at any window shape.
+TEST_F(QuestionOverPopups, TheCoinBalanceIsInSightOnEveryScreenAtEveryWindowShape) {
+    C_GameManager& gm = *C_GameManager::Instance();
+    for (GameObject* panel : {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get()}) {
+        for (GameObject* p : {gm.mainMenu.get(), gm.vehicleSelectMenu.get(), gm.finishMenu.get()})
+            p->setActive(p == panel);
+        engine->runSeconds(2.0);  // every entrance done
+        for (Vec2 size : kWindowSizes) {
+            render::detail::setScreenSize(int(size.x), int(size.y));
+            engine->runFrames(1);
+            std::vector<GameObject*> drawn;
+            inDrawOrder(panel->transform(), drawn);
+            int balances = 0;
+            for (const Ref<ui::Text>& cash : gm.cashText) {
+                if (!cash || !cash->gameObject().activeInHierarchy() ||
+                    !under(cash->gameObject(), panel))
+                    continue;
+                ++balances;
+                const auto mine = std::find(drawn.begin(), drawn.end(), &cash->gameObject());
+                ASSERT_NE(mine, drawn.end());
+                for (auto later = mine + 1; later != drawn.end(); ++later) {
+                    auto* picture = (*later)->getComponent<ui::Image>();
+                    if (!picture || !picture->enabled() || picture->color.a <= 0.0f) continue;
+                    EXPECT_FALSE(overlaps(rectOf(cash->gameObject()), rectOf(**later)))
+                        << panel->name() << ": the coin balance under " << (*later)->name()
+                        << at(size);
+                }
+            }
+            EXPECT_GT(balances, 0) << panel->name() << " shows no coin balance";
         }
     }
     render::detail::setScreenSize(1920, 1080);

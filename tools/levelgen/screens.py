@@ -141,30 +141,31 @@ class Screens:
         return speed, handling
 
     def garage_upgrades(self, p, gm):
-        # Upgrades: engine, boost, bonus.
-        up = node(p, "Upgrades", "right", (-40, 90), (520, 600), pivot=(1, 0.5))
+        # Upgrades: engine, boost, bonus. Between the coins and the cards on a 21:9 screen (about
+        # 935 units high), above the browsing arrows on a 4:3 one.
+        up = node(p, "Upgrades", "right", (-40, 72), (520, 486), pivot=(1, 0.5))
         image(up, PANEL, radius=30)
         motion.slide_in(up, motion.RIGHT, 0.15, 800)
-        label(up, "Header", "UPGRADES", 40, "top", (0, -14), (480, 56), WHITE)
-        label(up, "Shared", "COUNT FOR EVERY VEHICLE", 24, "top", (0, -64), (480, 32), MUTED)
+        label(up, "Header", "UPGRADES", 40, "top", (0, -10), (480, 52), WHITE)
+        label(up, "Shared", "COUNT FOR EVERY VEHICLE", 24, "top", (0, -58), (480, 30), MUTED)
         tracks = (("Engine", "ENGINE", "bolt", ORANGE, "UpgradeEngine"),
                   ("Boost", "BOOST", "flame", RED, "UpgradeBoost"),
                   ("Bonus", "BONUS", "star", YELLOW, "UpgradeBonus"))
         for i, (key, title, ic, col, method) in enumerate(tracks):
-            row = node(up, key, "top", (0, -106 - i * 163), (480, 150), pivot=(0.5, 1))
+            row = node(up, key, "top", (0, -96 - i * 128), (480, 120), pivot=(0.5, 1))
             image(row, CARD2, radius=24)
-            bubble = node(row, "IconBack", "left", (16, 0), (96, 96), pivot=(0, 0.5))
-            image(bubble, col, radius=48)
-            icon(bubble, "Icon", ic, 62)
-            label(row, "Name", title, 34, "topleft", (128, -16), (200, 44), WHITE, align=3)
-            lvl = label(row, "Level", "Level: 0", 28, "topleft", (128, -62), (220, 40), MUTED,
+            bubble = node(row, "IconBack", "left", (16, 0), (88, 88), pivot=(0, 0.5))
+            image(bubble, col, radius=44)
+            icon(bubble, "Icon", ic, 56)
+            label(row, "Name", title, 32, "topleft", (120, -8), (200, 36), WHITE, align=3)
+            lvl = label(row, "Level", "Level: 0", 24, "topleft", (120, -44), (220, 30), MUTED,
                         align=3)
-            coin = node(row, "PriceCoin", "bottomleft", (128, 14), (40, 40))
+            coin = node(row, "PriceCoin", "bottomleft", (120, 10), (34, 34))
             image(coin, WHITE, ICON + "coin", preserve=True)
-            price = label(row, "Price", "1000", 32, "bottomleft", (174, 12), (180, 44), YELLOW,
+            price = label(row, "Price", "1000", 28, "bottomleft", (160, 8), (180, 38), YELLOW,
                           align=3)
-            b = button(row, "Upgrade", [call(gm, method)], "right", (-16, 0), (130, 110), GREEN,
-                       icon_name="arrow_right", icon_size=58, purchase=True)
+            b = button(row, "Upgrade", [call(gm, method)], "right", (-16, 0), (120, 96), GREEN,
+                       icon_name="arrow_right", icon_size=54, purchase=True)
             b.children[-1].rotation = (0, 0, 90)
             motion.pop_in(b, 0.4 + 0.08 * i)
             badge = node(b, "VideoBadge", "topright", (14, 14), (64, 64), active=False)
