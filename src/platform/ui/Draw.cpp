@@ -1,5 +1,7 @@
 #include "platform/ui/detail/Draw.h"
 
+#include <cmath>
+
 #include "platform/render/Overlay.h"
 
 namespace wf::ui::detail {
@@ -28,17 +30,34 @@ namespace {
 ImVec2 imUv(Vec2 uv) {
     return ImVec2(uv.x, 1.0f - uv.y);
 }
-// Untextured fills get the overlay pass's texture for them, which it fills without a texture
-// lookup: panels and shades are most of the UI's pixels.
-uintptr_t orSolid(uintptr_t texture) {
-    return texture ? texture : reinterpret_cast<uintptr_t>(render::solidFillTexture());
+// Large untextured fills get the overlay pass's texture for them, which it fills without a
+// texture lookup: panels and shades are most of the UI's pixels. Small ones (bars, key hints)
+// stay in the text's draw, sampling the font's white texel: a draw of their own would cost more
+// than the lookups it saves.
+constexpr float kSolidMinPixels = 4096;
+uintptr_t orSolid(uintptr_t texture, float pixels) {
+    if (texture || pixels < kSolidMinPixels) return texture;
+    return reinterpret_cast<uintptr_t>(render::solidFillTexture());
+}
+// Area of a polygon in screen pixels.
+float areaOf(const Vec2* pts, int count) {
+    float twice = 0;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+        twice += (pts[j].x - pts[i].x) * (pts[j].y + pts[i].y);
+    return std::fabs(twice) * 0.5f;
+}
+// Area of an element-frame rectangle on screen.
+float areaOf(const Affine2& m, const Rect& r) {
+    const Vec2 pts[4] = {m.apply({r.xMin(), r.yMin()}), m.apply({r.xMin(), r.yMax()}),
+                         m.apply({r.xMax(), r.yMax()}), m.apply({r.xMax(), r.yMin()})};
+    return areaOf(pts, 4);
 }
 }  // namespace
 
 void fillFan(DrawContext& ctx, uintptr_t texture, const Vec2* pts, const Vec2* uvs, int count,
              ImU32 col) {
     if (!ctx.list || count < 3 || (col & IM_COL32_A_MASK) == 0) return;
-    texture = orSolid(texture);
+    texture = orSolid(texture, areaOf(pts, count));
     ImDrawList* dl = ctx.list;
     if (texture) dl->PushTextureID(reinterpret_cast<ImTextureID>(texture));
     dl->PrimReserve((count - 2) * 3, count);
@@ -56,7 +75,7 @@ void fillFan(DrawContext& ctx, uintptr_t texture, const Vec2* pts, const Vec2* u
 void fillRect(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t texture, Vec2 uvMin,
               Vec2 uvMax, ImU32 col, float rounding) {
     if (!ctx.list || (col & IM_COL32_A_MASK) == 0 || r.width <= 0 || r.height <= 0) return;
-    texture = orSolid(texture);
+    texture = orSolid(texture, areaOf(m, r));
     if (m.axisAligned()) {
         Vec2 lo = m.apply(r.min()), hi = m.apply(r.max());
         ImVec2 pMin(lo.x, ctx.screenHeight - hi.y), pMax(hi.x, ctx.screenHeight - lo.y);
@@ -83,7 +102,7 @@ void fillRect(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t textu
 void fillClearing(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t texture, Vec2 uvMin,
                   Vec2 uvMax, ImU32 col, int edge) {
     if (!ctx.list || (col & IM_COL32_A_MASK) == 0 || r.width <= 0 || r.height <= 0) return;
-    texture = orSolid(texture);
+    texture = orSolid(texture, areaOf(m, r));
     // Smoothstep from the solid edge (t = 0) to the clear one, in four straight pieces.
     constexpr int kBands = 4;
     constexpr float kLevel[kBands + 1] = {1.0f, 0.84375f, 0.5f, 0.15625f, 0.0f};
