@@ -147,6 +147,22 @@ TEST_F(StoredWindowGame, OpensAsStoredAndKeepsEveryResizeAndFullScreenSwitch) {
     engine->runSeconds(1.0);
     EXPECT_EQ(prefs::getInt(PrefKeys::WindowWidth), 1000);
 
+    // Leaving it, the window comes back at its own size, and the display's size is never kept as
+    // the window's (without a window manager the display-sized window is told as a resize).
+    pushKey(SDLK_F11);
+    engine->runFrames(3);
+    engine->runSeconds(1.0);
+    EXPECT_FALSE(SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(prefs::getInt(PrefKeys::FullScreen), 0);
+    EXPECT_EQ(prefs::getInt(PrefKeys::WindowWidth), 1000);
+    EXPECT_EQ(prefs::getInt(PrefKeys::WindowHeight), 700);
+    SDL_GetWindowSize(window(), &w, &h);
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 700);
+    pushKey(SDLK_F11);
+    engine->runFrames(3);
+    ASSERT_EQ(prefs::getInt(PrefKeys::FullScreen), 1);
+
     // The next start opens full screen.
     runtime.reset();
     engine.reset();

@@ -467,6 +467,9 @@ void RenderSystem::setFullscreen(bool fs) {
         }
     }
     if (fs == m.fullscreen) return;
+    // Without a window manager nothing gives the window its own size back: it would stay the
+    // display's, and that size would be kept as the window's.
+    if (m.window && !fs) SDL_SetWindowSize(m.window, m.windowed.width, m.windowed.height);
     m.fullscreen = fs;
     log::info(fs ? "render: full screen" : "render: windowed");
     m.tellWindow();
