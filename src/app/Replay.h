@@ -64,6 +64,9 @@ public:
     // A watched replay's engine system for the view (camera, status line); add it after the
     // renderer. Null otherwise.
     virtual EngineSystem* viewer() { return nullptr; }
+    // A watched replay's viewer runs the renderer in its own place, to leave out the drawing of
+    // the frames it passes over: true when it took it (then add the viewer only).
+    virtual bool takeRenderer(EngineSystem&) { return false; }
     // The app going to the background and back (the window's focus): true when it reaches the
     // game now. A session log keeps it in the log; a replay keeps the window's own to itself
     // and hands the recorded ones, at their frames, to `deliver`.

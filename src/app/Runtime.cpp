@@ -209,7 +209,11 @@ Runtime::Runtime(Engine& engine, const Options& options) : engine_(engine), opti
     if (sessionTap_ && sessionTap_->pressPlayer()) engine.addSystem(sessionTap_->pressPlayer());
     if (options.autoplayRuns > 0) addAutoplay(cfg.assetsDir);
     if (!options.headless) add(std::make_unique<PhysicsDebugFeed>());
-    add(std::make_unique<render::RenderSystem>(renderOptions(options)));
+    auto renderer = std::make_unique<render::RenderSystem>(renderOptions(options));
+    if (sessionTap_ && sessionTap_->takeRenderer(*renderer))
+        systems_.push_back(std::move(renderer));
+    else
+        add(std::move(renderer));
     // The window a replay is watched in is the viewer's, not the recorded player's.
     if (options.replayFile.empty()) windowsettings::follow();
     if (sessionTap_ && sessionTap_->viewer()) engine.addSystem(sessionTap_->viewer());

@@ -173,15 +173,18 @@ watch)
         --record "$tmp/i.rec" >/dev/null 2>&1 || fail "record: exit code $?"
     # The GL driver leaves the process before the leak check and takes the names of its own
     # allocations with it, so a sanitizer build checks a window session for leaks elsewhere.
-    for speed in 0.25 0.5; do
+    # Above the window's drawing rate frames are passed over undrawn: 4x holds where software GL
+    # draws a frame for every four recorded ones or fewer, which a busy machine may halve.
+    for speed in 0.25 0.5 4; do
         ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 120 "$game" --replay "$tmp/i.rec" --replay-speed $speed --quality low \
             >"$tmp/w$speed.out" 2>&1 || fail "$speed x: $(grep '^replay' "$tmp/w$speed.out")"
         grep -q "^replay: matches the recording" "$tmp/w$speed.out" || fail "$speed x: no match"
         grep "^replay: watched" "$tmp/w$speed.out" | python3 -c "
-import sys
-words = sys.stdin.read().split()
-game, wall = float(words[2]), float(words[8])
-assert game > 2.9 and wall >= 0.95 * game / $speed, (game, wall)" \
+import re, sys
+m = re.match(r'replay: watched ([0-9.]+) s of the recording \(([0-9.]+) s of game time\) in ([0-9.]+) s', sys.stdin.read())
+recorded, game, wall = float(m[1]), float(m[2]), float(m[3])
+assert recorded > 2.9 and game > 2.9 and wall >= 0.95 * recorded / $speed, (recorded, wall)
+assert $speed < 4 or wall <= recorded / 2, ('4x played below 2x', recorded, wall)" \
             || fail "$speed x: $(grep '^replay: watched' "$tmp/w$speed.out")"
     done
     # Headless, the same replay runs flat out.

@@ -16,6 +16,32 @@ namespace wf::app::detail {
 
 using input::Key;
 
+void Viewer::frameBegin() {
+    if (renderer_) renderer_->frameBegin();
+}
+
+void Viewer::frameUpdate() {
+    if (renderer_) renderer_->frameUpdate();
+}
+
+void Viewer::lateFrame() {
+    if (renderer_) renderer_->lateFrame();
+}
+
+void Viewer::frameEnd() {
+    if (renderer_) renderer_->frameEnd();
+    putOrbit();
+}
+
+void Viewer::render() {
+    if (renderer_ && drawing_) renderer_->render();
+    takeOrbitOff();
+}
+
+void Viewer::sceneUnloading(Scene& s) {
+    if (renderer_) renderer_->sceneUnloading(s);
+}
+
 void Viewer::read(const Frame& f) {
     if (f.keyPressed[int(Key::Space)]) paused = !paused;
     if (f.keyPressed[int(Key::Left)] || f.keyPressed[int(Key::Minus)])

@@ -2,7 +2,8 @@
 // the rules never see: Space pauses, Left/Right (or -/+) step the speed through 0.25x..4x, C
 // switches between the chase camera and a free orbit camera (drag to turn, wheel to zoom). The
 // orbit pose is put on the scene's camera for the drawing only and taken off before the next
-// frame, so the chase camera goes on as in the recorded session.
+// frame, so the chase camera goes on as in the recorded session. The renderer runs through the
+// viewer, which leaves out the drawing of the frames a speed passes over.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,17 @@ namespace wf::app::detail {
 class Viewer final : public EngineSystem {
 public:
     const char* systemName() const override { return "replay view"; }
-    void frameEnd() override { putOrbit(); }
-    void render() override { takeOrbitOff(); }
+    void frameBegin() override;
+    void frameUpdate() override;
+    void lateFrame() override;
+    void frameEnd() override;
+    void render() override;
+    void sceneUnloading(Scene& s) override;
+
+    // The renderer, run in the viewer's place in the frame.
+    void drawWith(EngineSystem& renderer) { renderer_ = &renderer; }
+    // Whether the frame about to run is drawn.
+    void setDrawing(bool draw) { drawing_ = draw; }
 
     // The viewer's keys and mouse, read from the devices' frame.
     void read(const Frame& f);
@@ -46,6 +56,8 @@ private:
     void takeOrbitOff();
     void makeText();
 
+    EngineSystem* renderer_ = nullptr;
+    bool drawing_ = true;
     ReplayCamera camera_;
     bool dragging_ = false;
     Vec2 dragFrom_;

@@ -38,52 +38,67 @@ Replayer::~Replayer() {
     playing = false;
 }
 
+bool Replayer::takeRenderer(EngineSystem& renderer) {
+    if (!viewer_) return false;
+    viewer_->drawWith(renderer);
+    return true;
+}
+
 void Replayer::run(Engine& engine, double) {
     engine.setStartFrame();
-    double due = time::realtimeSinceStartup();
+    pace_.restart(time::realtimeSinceStartup());
     while (!engine.quitRequested() && (endFrame_ < 0 || frames_ < endFrame_)) {
         advance();
         // A replay saved during a frame holds that frame's time row before the end line, which
         // is read only now: the frame it ends at is not played.
         if (endFrame_ >= 0 && frames_ >= endFrame_) break;
         if (!haveNext_ && endFrame_ < 0 && frames_ > lastRowFrame_) break;  // cut short
-        if (viewer_) {
+        const bool drawn = drawsNext(engine);
+        if (viewer_ && drawn) {
             viewer_->status(frames_, watchFrom_);
-            waitWhilePaused(engine, due);
-        }
-        if (viewer_ && frames_ == watchFrom_) {
-            watchedSince_ = {time::realtimeSinceStartup(), time::gameTime()};
-            due = watchedSince_->first;
+            waitWhilePaused(engine);
         }
         engine.frame(dt_);
-        pace(due);
+        if (drawn) hold();
     }
 }
 
+// Whether the frame about to run is drawn, watched: those the wall clock leaves time for at the
+// viewer's speed, and few of those before the part to watch, which runs flat out. Headless nothing
+// is drawn and nothing waits.
+bool Replayer::drawsNext(const Engine& engine) {
+    if (!viewer_) return true;
+    const double now = time::realtimeSinceStartup();
+    // The frame lasts what the engine lets it: an overlong recorded one is clipped as it was then.
+    const double dt = std::clamp(dt_, 0.0, engine.config().maxFrameTime);
+    if (frames_ == watchFrom_) {
+        watchedSince_ = {now, time::unscaledTime(), time::gameTime()};
+        pace_.restart(now);
+    }
+    const bool watching = frames_ >= watchFrom_;
+    const bool draw =
+        pace_.draws(now, dt, watching ? viewer_->speed() : 0.0) || (watching && viewer_->paused);
+    viewer_->setDrawing(draw);
+    return draw;
+}
+
 // Paused, the window still draws and its keys and mouse still reach the viewer.
-void Replayer::waitWhilePaused(Engine& engine, double& due) {
-    while (viewer_->paused && frames_ >= watchFrom_ && !engine.quitRequested()) {
+void Replayer::waitWhilePaused(Engine& engine) {
+    if (!viewer_->paused || frames_ < watchFrom_) return;
+    while (viewer_->paused && !engine.quitRequested()) {
         pumpOnly();
         viewer_->status(frames_, watchFrom_);
         viewer_->redraw();
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        due = time::realtimeSinceStartup();
     }
+    pace_.restart(time::realtimeSinceStartup());
 }
 
-// Each recorded frame takes its own time over the speed; a slow machine catches up no more than a
-// quarter second.
-void Replayer::pace(double& due) {
-    if (viewer_ && frames_ > watchFrom_) {
-        due += dt_ / viewer_->speed();
-        const double now = time::realtimeSinceStartup();
-        if (due > now)
-            std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-        else if (now - due > 0.25)
-            due = now;
-    } else {
-        due = time::realtimeSinceStartup();
-    }
+// A drawn frame stays on screen until the wall clock reaches it at the viewer's speed.
+void Replayer::hold() {
+    if (!viewer_ || frames_ <= watchFrom_) return;
+    const double wait = pace_.holdAfterDrawn(time::realtimeSinceStartup());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 int Replayer::finish() {
@@ -92,9 +107,12 @@ int Replayer::finish() {
     std::printf("replay: %lld frames, final state %s\n", static_cast<long long>(frames_),
                 digest.c_str());
     if (watchedSince_) {
-        const double wall = time::realtimeSinceStartup() - watchedSince_->first;
-        const double game = time::gameTime() - watchedSince_->second;
-        std::printf("replay: watched %.2f s of game time in %.2f s\n", game, wall);
+        // The speed is of the recording's own time; slow motion and pauses make less game time.
+        const double wall = time::realtimeSinceStartup() - watchedSince_->wall;
+        const double recorded = time::unscaledTime() - watchedSince_->recorded;
+        const double game = time::gameTime() - watchedSince_->game;
+        std::printf("replay: watched %.2f s of the recording (%.2f s of game time) in %.2f s\n",
+                    recorded, game, wall);
     }
     if (refused_) {
         log::error("replay: " + file_ + " is damaged; it played only to frame " +

@@ -2,7 +2,8 @@
 // each recorded latched frame in place of the devices' one, hands the recorded app state
 // changes to the app at their frames and makes the recorded object presses at the point of the
 // frame where the autoplay made them. Watched, it paces the frames by the viewer's speed from the
-// frame the recording is to be watched from; headless it runs flat out. At the end it compares
+// frame the recording is to be watched from, drawing those the wall clock leaves time for;
+// headless it runs flat out. At the end it compares
 // the frame count and the final state with the recorded ones.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "app/detail/ReplayFile.h"
 #include "app/detail/ReplayViewer.h"
 #include "app/detail/SaveTrigger.h"
+#include "app/detail/WatchPace.h"
 #include "platform/core/Engine.h"
 
 namespace wf::app::detail {
@@ -49,6 +51,7 @@ public:
     // The viewer's window coming and going is not the recorded player's.
     bool appStateChanged(input::AppState) override { return false; }
     EngineSystem* viewer() override { return viewer_.get(); }
+    bool takeRenderer(EngineSystem& renderer) override;
 
     void run(Engine& engine, double) override;
     int finish() override;
@@ -59,8 +62,9 @@ public:
 private:
     void readNext();
     void advance();
-    void waitWhilePaused(Engine& engine, double& due);
-    void pace(double& due);
+    void waitWhilePaused(Engine& engine);
+    bool drawsNext(const Engine& engine);
+    void hold();
     void pumpOnly();
     void onFrame(Frame& f);
 
@@ -81,9 +85,13 @@ private:
     int64_t endFrame_ = -1;
     std::string expectedDigest_;
     bool pumping_ = false;
-    std::optional<std::pair<double, double>> watchedSince_;  // wall and game time
+    struct Moment {
+        double wall, recorded, game;
+    };
+    std::optional<Moment> watchedSince_;
     PressPlayer presses_;
     std::unique_ptr<Viewer> viewer_;
+    WatchPace pace_;
     SaveTrigger save_;
 };
 
