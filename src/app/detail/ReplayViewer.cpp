@@ -105,13 +105,16 @@ void Viewer::makeText() {
     GameObject* root = GameObject::create("ReplayStatus");
     GameObject::dontDestroyOnLoad(root);
     root->addComponent<ui::Canvas>()->sortOrder = 1 << 16;
+    // Along the bottom edge, under the run's controls and the garage's vehicle cards: every screen
+    // keeps its panels and headers at the top and its buttons above this strip.
     GameObject* line = GameObject::create("Line", &root->transform());
     auto* rt = line->addComponent<ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0.0f, 1.0f};
-    rt->anchoredPosition = {24, -16};
-    rt->sizeDelta = {1400, 44};
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.0f};
+    rt->anchoredPosition = {0, 4};
+    rt->sizeDelta = {1300, 30};
     auto* text = line->addComponent<ui::Text>();
-    text->fontSize = 30;
+    text->fontSize = 24;
+    text->alignment = ui::TextAnchor::LowerCenter;
     text->bold = true;
     text->shadow = true;
     text->raycastTarget = false;
