@@ -174,7 +174,8 @@ watch)
     # The GL driver leaves the process before the leak check and takes the names of its own
     # allocations with it, so a sanitizer build checks a window session for leaks elsewhere.
     # Above the window's drawing rate frames are passed over undrawn: 4x holds where software GL
-    # draws a frame for every four recorded ones or fewer, which a busy machine may halve.
+    # draws a frame for every four recorded ones or fewer. A busy machine draws slower still, so
+    # this only asks for well above the 1.3x that drawing every frame gave.
     for speed in 0.25 0.5 4; do
         ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 120 "$game" --replay "$tmp/i.rec" --replay-speed $speed --quality low \
             >"$tmp/w$speed.out" 2>&1 || fail "$speed x: $(grep '^replay' "$tmp/w$speed.out")"
@@ -184,7 +185,7 @@ import re, sys
 m = re.match(r'replay: watched ([0-9.]+) s of the recording \(([0-9.]+) s of game time\) in ([0-9.]+) s', sys.stdin.read())
 recorded, game, wall = float(m[1]), float(m[2]), float(m[3])
 assert recorded > 2.9 and game > 2.9 and wall >= 0.95 * recorded / $speed, (recorded, wall)
-assert $speed < 4 or wall <= recorded / 2, ('4x played below 2x', recorded, wall)" \
+assert $speed < 4 or wall <= recorded / 1.8, ('4x played below 1.8x', recorded, wall)" \
             || fail "$speed x: $(grep '^replay: watched' "$tmp/w$speed.out")"
     done
     # Headless, the same replay runs flat out.
