@@ -49,6 +49,16 @@ class Wing : public Part {
     WF_COMPONENT(Wing)
 };
 class PlainWing : public Wing {};
+// An interface beside Component (as fade targets are), behind a member so its part of a lamp
+// does not start where the component does.
+class Glowing {
+public:
+    virtual ~Glowing() = default;
+    float glow = 0;
+};
+class Lamp : public Component, public Glowing {
+    WF_COMPONENT(Lamp)
+};
 template <int N>
 class Filler : public Component {
 public:
@@ -285,6 +295,19 @@ TEST_F(ObjectTest, ComponentsAreFoundByClassAndSubclassAmongMany) {
     std::vector<Part*> parts;
     g->getComponents(parts);
     EXPECT_EQ(parts, (std::vector<Part*>{plain}));
+
+    // By interface: classes seen without it stay without it, and a class with it yields its
+    // interface part, on every object of that class.
+    std::vector<Glowing*> glowing;
+    g->getComponents(glowing);
+    EXPECT_TRUE(glowing.empty());
+    Lamp* lamps[] = {g->addComponent<Lamp>(), other->addComponent<Lamp>()};
+    for (Lamp* lamp : lamps) {
+        glowing.clear();
+        lamp->gameObject().getComponents(glowing);
+        EXPECT_EQ(glowing, (std::vector<Glowing*>{static_cast<Glowing*>(lamp)}));
+    }
+    EXPECT_NE(static_cast<void*>(static_cast<Glowing*>(lamps[0])), static_cast<void*>(lamps[0]));
 }
 
 TEST_F(ObjectTest, LayersAndTagsByName) {

@@ -290,7 +290,9 @@ T* componentCast(Component* c) {
         // A class that is a T is one the same way for all its objects, so the answer is kept.
         return c && component_kinds::isA<T>(c) ? static_cast<T*>(c) : nullptr;
     }
-    return dynamic_cast<T*>(c);
+    // A cross-cast (an interface such as a fade target): a class that is not one never is, so
+    // only classes that are pay for the cast.
+    return c && component_kinds::isA<T>(c) ? dynamic_cast<T*>(c) : nullptr;
 }
 template <typename T>
 const T* componentCast(const Component* c) {
