@@ -38,7 +38,6 @@ bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
     io.IniFilename = nullptr;  // no imgui.ini next to the binary
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    loadFonts();
     hasWindow_ = window != nullptr;
     if (hasWindow_) {
         if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !renderer_.init()) {
@@ -49,26 +48,41 @@ bool ImGuiLayer::create(SDL_Window* window, void* glContext) {
     if (hasWindow_) {
         io.BackendRendererName = "wreckfield_gl";
         io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        ensureFonts();
+    } else {
+        // The atlas waits for the first text measured or frame begun: a run nobody watches
+        // never needs one, and rasterising every baked size is a large part of starting.
+        io.DisplaySize = ImVec2(1920, 1080);
+        io.DeltaTime = 1.0f / 60.0f;
+    }
+    setCurrentImGui(this);
+    return true;
+}
+
+void ImGuiLayer::ensureFonts() {
+    if (fontsReady_ || !context_) return;
+    fontsReady_ = true;
+    ImGui::SetCurrentContext(ctx(context_));
+    ImGuiIO& io = ImGui::GetIO();
+    loadFonts();
+    if (hasWindow_) {
         uploadFontAtlas();
     } else {
         unsigned char* px = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsAlpha8(&px, &w, &h);  // builds the atlas for text measuring
-        io.DisplaySize = ImVec2(1920, 1080);
-        io.DeltaTime = 1.0f / 60.0f;
     }
     // Glyph metrics stay; the pixels are on the GPU (or not needed headless), and the font
     // files (each held once per baked size) are only read to build the atlas.
     io.Fonts->ClearTexData();
     io.Fonts->ClearInputData();
     if (!io.Fonts->IsBuilt()) log::error("render: the font atlas was lost; text may not show");
-    // One empty frame so the current font is set and text can be measured before the first
-    // real frame.
-    newFrame(1920, 1080, 1.0f / 60.0f);
-    ImGui::EndFrame();
-    frameOpen_ = false;
-    setCurrentImGui(this);
-    return true;
+    // One empty frame so the current font is set and text can be measured between frames.
+    if (!frameOpen_) {
+        newFrame(1920, 1080, 1.0f / 60.0f);
+        ImGui::EndFrame();
+        frameOpen_ = false;
+    }
 }
 
 void ImGuiLayer::loadFonts() {
@@ -140,6 +154,7 @@ void ImGuiLayer::destroy() {
     ImGui::DestroyContext(ctx(context_));
     context_ = nullptr;
     fonts_.clear();
+    fontsReady_ = false;
     if (currentImGui() == this) setCurrentImGui(nullptr);
 }
 
@@ -149,7 +164,8 @@ void ImGuiLayer::processEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
-ImFont* ImGuiLayer::font(float pixelSize, bool bold) const {
+ImFont* ImGuiLayer::font(float pixelSize, bool bold) {
+    ensureFonts();
     ImFont* best = nullptr;
     ImFont* largest = nullptr;
     float bestSize = 1e9f, largestSize = -1;
@@ -169,6 +185,7 @@ ImFont* ImGuiLayer::font(float pixelSize, bool bold) const {
 
 void ImGuiLayer::newFrame(int w, int h, float dt) {
     if (!context_) return;
+    ensureFonts();
     ImGui::SetCurrentContext(ctx(context_));
     ImGuiIO& io = ImGui::GetIO();
     if (hasWindow_) {

@@ -30,12 +30,14 @@ public:
     void render();
     // Draws the last finished frame's draw lists again (into another framebuffer).
     void redraw();
-    ImFont* font(float pixelSize, bool bold) const;
+    // The face nearest above the size; the first call headless builds the font atlas.
+    ImFont* font(float pixelSize, bool bold);
     bool live() const { return context_ != nullptr; }
     // Texture id of untextured fills; 0 without a window.
     uintptr_t solidTexture() const { return hasWindow_ ? renderer_.solidTexture() : 0; }
 
 private:
+    void ensureFonts();
     void loadFonts();
     void uploadFontAtlas();
     struct Font {
@@ -48,6 +50,7 @@ private:
     unsigned fontTexture_ = 0;
     UiRenderer renderer_;
     bool frameOpen_ = false;
+    bool fontsReady_ = false;
     std::vector<Font> fonts_;
     std::vector<OverlayDrawer*> scratch_;
 };
