@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/physics/internal/BoxRay.h"
@@ -297,7 +298,9 @@ void World::dispatchEvents() {
     dispatching = true;
     // Handlers may add events (exits of what they remove); the index loop sees those too.
     for (size_t i = 0; i < events.size(); ++i) {
-        ContactEvent e = events[i];
+        // Moved out, not copied: nothing reads it again, and a copy would take and drop two
+        // shares of each collider's liveness token. Handlers may grow the list meanwhile.
+        ContactEvent e = std::move(events[i]);
         auto live = [](Collider* c) { return c && c->id_ && c->gameObject().activeInHierarchy(); };
         Collider* a = e.a.get();
         Collider* b = e.b.get();

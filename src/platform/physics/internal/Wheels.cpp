@@ -25,6 +25,21 @@ float moveTowardsZero(float v, float amount) {
     return v > 0 ? v - amount : v + amount;
 }
 
+// The steering turn about the wheel's up. Most wheels never steer: at a zero angle the turn is
+// the one Quat::angleAxis gives (its sine is that zero, its cosine one, and the unit axis keeps
+// the signs of `up`), without the normalising, sine and cosine.
+Quat steerTurn(float degrees, Vec3 up) {
+    if (degrees == 0.0f && up.length() >= 1e-5f)
+        return {up.x * degrees, up.y * degrees, up.z * degrees, 1.0f};
+    return Quat::angleAxis(degrees, up);
+}
+
+// wrapAngle360 leaves an angle already in [0, 360) as it is; a wheel turns less than a turn a
+// step, so that is nearly every step.
+float wrapSpin(float degrees) {
+    return degrees >= 0.0f && degrees < 360.0f ? degrees : wrapAngle360(degrees);
+}
+
 }  // namespace
 
 void World::runWheels(float dt) {
@@ -143,7 +158,7 @@ void World::runWheel(WheelRec& w, float dt) {
         }
 
         // Tyre frame on the ground.
-        Vec3 fwd0 = Quat::angleAxis(finiteOr(wc.steerAngle, 0.0f), up) * t.forward();
+        Vec3 fwd0 = steerTurn(finiteOr(wc.steerAngle, 0.0f), up) * t.forward();
         Vec3 fwd = fwd0 - n * dot(fwd0, n);
         fwd = fwd.sqrLength() > 1e-8f ? fwd.normalized() : fwd0;
         Vec3 side = cross(n, fwd);
@@ -164,6 +179,9 @@ void World::runWheel(WheelRec& w, float dt) {
         float load = fs;
         const WheelFrictionCurve& fc = wc.forwardFriction;
         const WheelFrictionCurve& sc = wc.sidewaysFriction;
+        // The load and the curves hold for the whole step, so the peaks do too.
+        const float peakFx = load * fc.evaluate(fc.extremumSlip);
+        const float peakFy = load * sc.evaluate(sc.extremumSlip);
         float fxSum = 0, fySum = 0, slipL = 0, slipS = 0;
         for (int k = 0; k < steps; ++k) {
             float& omega = wc.omega_;
@@ -176,15 +194,17 @@ void World::runWheel(WheelRec& w, float dt) {
             // Static friction up to the curve's peak; past it the tyre slides and the force
             // follows the curve at the current slip.
             float surf = omega * radius;
-            float ref = std::max({std::fabs(vLong), std::fabs(surf), 0.1f});
-            float peakFx = load * fc.evaluate(fc.extremumSlip);
-            float slideFx =
-                load * fc.evaluate(std::max(std::fabs((vLong - surf) / ref), fc.extremumSlip));
             float delta = surf - vLong;
             bool held = omega == 0.0f && cap > 0.0f;  // the brake holds the wheel still
             float lock =
                 held ? delta * mLong / h : delta / (h * (radius * radius / inertia + 1.0f / mLong));
-            float fx = std::fabs(lock) <= peakFx ? lock : std::copysign(slideFx, lock);
+            // The sliding force is looked up only when the tyre slides.
+            float fx = lock;
+            if (!(std::fabs(lock) <= peakFx)) {
+                float ref = std::max({std::fabs(vLong), std::fabs(surf), 0.1f});
+                float slip = std::max(std::fabs((vLong - surf) / ref), fc.extremumSlip);
+                fx = std::copysign(load * fc.evaluate(slip), lock);
+            }
             float dOmega = -h * fx * radius / inertia;
             if (held) {
                 if (std::fabs(dOmega) > cap) omega += dOmega > 0 ? dOmega - cap : dOmega + cap;
@@ -195,13 +215,14 @@ void World::runWheel(WheelRec& w, float dt) {
             surf = omega * radius;
             slipL = (vLong - surf) / std::max({std::fabs(vLong), std::fabs(surf), 0.1f});
 
-            float contactSpeed = std::sqrt(vLong * vLong + vLat * vLat);
-            float peakFy = load * sc.evaluate(sc.extremumSlip);
-            float slideFy =
-                load * sc.evaluate(std::max(std::fabs(vLat) / std::max(contactSpeed, 1.0f),
-                                            sc.extremumSlip));
             float lockY = -vLat * mLat / h;
-            float fy = std::fabs(lockY) <= peakFy ? lockY : std::copysign(slideFy, lockY);
+            float fy = lockY;
+            if (!(std::fabs(lockY) <= peakFy)) {
+                float contactSpeed = std::sqrt(vLong * vLong + vLat * vLat);
+                float slip =
+                    std::max(std::fabs(vLat) / std::max(contactSpeed, 1.0f), sc.extremumSlip);
+                fy = std::copysign(load * sc.evaluate(slip), lockY);
+            }
             vLat += h * fy / mLat;
             slipS = vLat / std::max(std::sqrt(vLong * vLong + vLat * vLat), 1.0f);
             fxSum += fx * h;
@@ -231,7 +252,7 @@ void World::runWheel(WheelRec& w, float dt) {
     }
     if (!std::isfinite(wc.omega_)) wc.omega_ = 0.0f;
     wc.rpm_ = wc.omega_ * 60.0f / (2.0f * kPi);
-    wc.spinDeg_ = wrapAngle360(wc.spinDeg_ + wc.omega_ * dt * kRad2Deg);
+    wc.spinDeg_ = wrapSpin(wc.spinDeg_ + wc.omega_ * dt * kRad2Deg);
 }
 
 }  // namespace wf::physics_detail
