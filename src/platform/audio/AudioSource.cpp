@@ -175,6 +175,7 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
     slot->start = clock();
     slot->serial = ++shotSerial_;
     slot->active = true;
+    shotsLive_ = true;
     if (state_ != State::Playing) clockPitch_ = clockPitchOf(pitch);
 }
 
@@ -186,11 +187,15 @@ int AudioSource::oneShotsPlaying() const {
 }
 
 void AudioSource::advanceClock() {
-    for (int i = 0; i < kMaxOneShots; ++i) {
-        OneShot& s = shots_[i];
-        if (s.active && oneShotPosition(i) >= s.clip->length()) {
-            s.active = false;
-            s.clip.reset();
+    if (shotsLive_) {
+        shotsLive_ = false;
+        for (int i = 0; i < kMaxOneShots; ++i) {
+            OneShot& s = shots_[i];
+            if (s.active && oneShotPosition(i) >= s.clip->length()) {
+                s.active = false;
+                s.clip.reset();
+            }
+            shotsLive_ = shotsLive_ || s.active;
         }
     }
     if (!isPlaying()) return;

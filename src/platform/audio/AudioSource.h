@@ -102,6 +102,9 @@ private:
     uint32_t playSerial_ = 0;
     uint32_t shotSerial_ = 0;
     std::array<OneShot, kMaxOneShots> shots_;
+    // Whether a one-shot may still be active: most sources play none, and the clock is
+    // advanced for every source each frame.
+    bool shotsLive_ = false;
 };
 
 }  // namespace wf

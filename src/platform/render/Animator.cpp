@@ -1,6 +1,7 @@
 #include "platform/render/Animator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/Log.h"
@@ -335,7 +336,14 @@ void Animator::applyPose() {
                 go->transform().setLocalPosition(v);
                 break;
             case AnimProperty::LocalRotation:
-                go->transform().setLocalEulerAngles(v);
+                // A held turn repeats its angles; the sines are worked out only when a bit of
+                // them changes (-0 and +0 turn differently).
+                if (!hasLastEuler_ || std::memcmp(&v, &lastEuler_, sizeof v) != 0) {
+                    lastEuler_ = v;
+                    lastTurn_ = Quat::euler(v);
+                    hasLastEuler_ = true;
+                }
+                go->transform().setLocalRotation(lastTurn_);
                 break;
             case AnimProperty::LocalScale:
                 go->transform().setLocalScale(v);

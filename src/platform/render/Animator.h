@@ -135,6 +135,9 @@ private:
     float time_ = 0;
     std::vector<std::string> triggers_;
     std::vector<OpacityTarget*> opacityScratch_;
+    Vec3 lastEuler_;
+    Quat lastTurn_;
+    bool hasLastEuler_ = false;
 };
 
 }  // namespace wf::render
