@@ -90,10 +90,13 @@ void World::syncIn() {
         moves[i] = moves.back();
         moves.pop_back();
     }
-    // Bodies before colliders: a collider's frame in its body depends on the body's pose.
+    // Bodies before colliders: a collider's frame in its body depends on the body's pose. Each
+    // transform is looked up once; nothing here adds or drops a watch.
+    changedWatchers.clear();
     for (Transform* t : changed) {
         auto it = watchers.find(t);
         if (it == watchers.end()) continue;  // no longer watched since it changed
+        changedWatchers.push_back(&it->second);
         BodyRec* b = it->second.body;
         if (b && b->inWorld && !b->pendingMove) syncBody(*b);
     }
@@ -101,11 +104,9 @@ void World::syncIn() {
         layerChanges = GameObject::layerChanges();
         for (auto& cp : colliders) syncColliderLayer(*cp);
     }
-    for (Transform* t : changed) {
-        auto it = watchers.find(t);
-        if (it == watchers.end()) continue;
-        for (ColliderRec* c : it->second.colliders) syncCollider(*c);
-    }
+    for (Watchers* w : changedWatchers)
+        for (ColliderRec* c : w->colliders) syncCollider(*c);
+    changedWatchers.clear();
     changed.clear();
 }
 

@@ -260,6 +260,7 @@ struct World {
     };
     std::unordered_map<const Transform*, Watchers> watchers;
     std::vector<Transform*> changed;
+    std::vector<Watchers*> changedWatchers;  // theirs, found while syncing the bodies
     std::vector<BodyRec*> moves;
     uint32_t layerChanges = 0;
     // Shapes of removed colliders, kept until the bodies using them are rebuilt.
