@@ -109,14 +109,7 @@ public:
     using btCollisionDispatcher::btCollisionDispatcher;
     void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
                                    btDispatcher*) override {
-        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            btBroadphasePair& pair = pairs[i];
-            auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-            auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-            if (!a->isActive() && !b->isActive()) continue;
-            defaultNearCallback(pair, *this, info);
-        }
+        physics_detail::dispatchAwakePairs(cache->getOverlappingPairArray(), *this, info);
     }
 };
 

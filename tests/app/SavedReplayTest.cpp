@@ -37,6 +37,13 @@ std::vector<fs::path> replaysIn(const fs::path& dataDir) {
     return out;
 }
 
+std::vector<std::string> linesOf(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 struct Save {
     const char* name;
     std::function<void()> ask;
@@ -150,11 +157,7 @@ TEST_F(SavedSession, ThatLoggedTheSavingFramesTimeEndsAtTheSavedFrame) {
     prefs::close();
     const std::vector<fs::path> saved = replaysIn(data.path());
     ASSERT_EQ(saved.size(), 1u);
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(saved[0]);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
+    std::vector<std::string> lines = linesOf(saved[0]);
     ASSERT_GE(lines.size(), 2u);
     auto header = data::Json::parse(lines.front());
     auto end = data::Json::parse(lines.back());
@@ -194,11 +197,7 @@ TEST_F(SavedSession, IsWatchedFromTheLastRunsPlay) {
     prefs::close();
     const std::vector<fs::path> files = replaysIn(data.path());
     ASSERT_EQ(files.size(), 1u);
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(files[0]);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
+    const std::vector<std::string> lines = linesOf(files[0]);
     ASSERT_GE(lines.size(), 2u);
     auto header = data::Json::parse(lines.front());
     auto end = data::Json::parse(lines.back());

@@ -1,7 +1,9 @@
-// Internal: the ray walk our ray casts use, with an exact test for boxes. The physics
-// benchmark's bare Bullet world casts its rays through it too, so both sides do the same work.
+// Internal: the ray walk our ray casts use, with an exact test for boxes, and the walk over the
+// contact pairs. The physics benchmark's bare Bullet world goes through both too, so both sides
+// do the same work.
 #pragma once
 
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <btBulletCollisionCommon.h>
@@ -104,5 +106,19 @@ struct BoxFirstRay : btBroadphaseRayCallback {
         result.addSingleResult(r, true);
     }
 };
+
+// Hands Bullet's near callback only the pairs with an awake side: a pair of two sleeping objects
+// would be turned away there, after two virtual calls. The size is read each time round: a near
+// callback may add pairs (Bullet's walk does the same), and it never removes any.
+inline void dispatchAwakePairs(btBroadphasePairArray& pairs, btCollisionDispatcher& dispatcher,
+                               const btDispatcherInfo& info) {
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!a->isActive() && !b->isActive()) continue;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+}
 
 }  // namespace wf::physics_detail

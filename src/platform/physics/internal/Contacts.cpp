@@ -121,16 +121,8 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* cache,
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
         return;
     }
-    btBroadphasePairArray& pairs = hashed->getOverlappingPairArray();
-    // The size is read each time round: a near callback may add pairs (Bullet's walk does the
-    // same), and it never removes any (its pair callback always keeps the pair).
-    for (int i = 0; i < pairs.size(); ++i) {
-        btBroadphasePair& pair = pairs[i];
-        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (!a->isActive() && !b->isActive()) continue;
-        defaultNearCallback(pair, *this, info);
-    }
+    // Our pair callback always keeps the pair, so the walk never sees one removed.
+    dispatchAwakePairs(hashed->getOverlappingPairArray(), *this, info);
 }
 
 bool World::pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
