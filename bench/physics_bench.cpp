@@ -1,11 +1,13 @@
 // The physics layer's step against a bare Bullet world holding the same bodies, stepped in the
 // same run, step for step: a vehicle (body + 4 wheels) driving along a static ground past N
 // boxes, nine in ten asleep from the start and the rest dropped to settle. 10 s of game time.
-// The bare world gets the same Bullet settings, the same skip of sleeping bodies in the motion
-// prediction pass and in the walk over the contact pairs, and a minimal ray-cast suspension (its
-// rays through the same exact box test as ours) with a constant drive force, so both do the same
-// Bullet work and the ratio shows only what our layer (transform sync, wheel model, events,
-// bookkeeping) costs on top.
+// Both sides do the same Bullet and wheel work: the bare world has the same Bullet settings, the
+// same skip of sleeping bodies in the motion prediction pass and in the walk over the contact
+// pairs, casts its wheel rays through the same exact box walk, and runs each wheel through the
+// same suspension and tyre solve (friction curves, slip, sub-steps) straight on its btRigidBody.
+// What the bare side does not do is our layer: components, handles and transforms (syncing them
+// in, reading the wheels' poses, writing the bodies' poses back), and contact events. The ratio
+// shows what that costs on top.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -19,6 +21,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/internal/BoxRay.h"
+#include "platform/physics/internal/WheelSolve.h"
 
 using namespace wf;
 
@@ -151,31 +154,92 @@ struct BareScene {
         car->setLinearFactor(btVector3(0, 1, 1));
         car->setAngularFactor(btVector3(1, 0, 0));
         car->setDamping(0, 0.0488f);
+        setUpWheels();
     }
 
-    // Four suspension rays with a spring and damper, and a drive force at each rear contact.
-    void wheels() {
-        const btTransform& t = car->getWorldTransform();
-        btVector3 up = t.getBasis().getColumn(1), fwd = t.getBasis().getColumn(2);
-        for (int i = 0; i < 4; ++i) {
-            btVector3 c =
-                t * btVector3(kWheelSpots[i].x, kWheelSpots[i].y - 0.3f, kWheelSpots[i].z);
-            btVector3 to = c - up * 1.1f;
-            btCollisionWorld::ClosestRayResultCallback ray(c + up * 0.4f, to);
-            physics_detail::BoxFirstRay walk(c + up * 0.4f, to, ray);
-            world.getBroadphase()->rayTest(c + up * 0.4f, to, walk);
-            if (!ray.hasHit()) continue;
-            btVector3 p = ray.m_hitPointWorld, rel = p - car->getCenterOfMassPosition();
-            float d = (ray.m_closestHitFraction * 1.5f) - 0.4f;
-            float compression = btMax(0.0f, 0.7f - d);
-            float vUp = car->getVelocityInLocalPoint(rel).dot(up);
-            float fs = btMax(0.0f, 3679.0f + 35000.0f * (compression - 0.15f) - 4500.0f * vUp);
-            car->applyForce(up * fs + (i >= 2 ? fwd * 2500.0f : btVector3(0, 0, 0)), rel);
+    // The same wheels as ours, on the bare body: each casts its ray through the same box walk
+    // (the chassis left out, as ours leaves out the wheel's own body) and runs the same
+    // suspension and tyre solve, sub-steps and all.
+    struct SkipCar : btCollisionWorld::ClosestRayResultCallback {
+        const btCollisionObject* car;
+        SkipCar(const btVector3& from, const btVector3& to, const btCollisionObject* c)
+            : ClosestRayResultCallback(from, to), car(c) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return proxy->m_clientObject != car && ClosestRayResultCallback::needsCollision(proxy);
         }
-        car->activate(true);
+    };
+    struct Wheel {
+        physics_detail::WheelSettings settings;
+        float omega = 0.0f;
+        bool grounded = false;
+    };
+    JointSpring spring;
+    WheelFrictionCurve forwardFriction;
+    WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    Wheel tyres[4];
+
+    void setUpWheels() {
+        for (int i = 0; i < 4; ++i) {
+            physics_detail::WheelSettings& s = tyres[i].settings;
+            s.radius = 0.4f;
+            s.suspensionDistance = 0.3f;
+            s.mass = 100;
+            s.motorTorque = i >= 2 ? 1000.0f : 0.0f;
+            s.spring = &spring;
+            s.forwardFriction = &forwardFriction;
+            s.sidewaysFriction = &sidewaysFriction;
+            s.substepThreshold = 10;
+            s.stepsBelow = 5;
+            s.stepsAbove = 5;
+        }
     }
 
-    void step() {
+    void wheels() {
+        // A resting car wakes when a driven wheel stands on the ground.
+        if (car->getActivationState() == ISLAND_SLEEPING)
+            for (const Wheel& w : tyres)
+                if (w.grounded && w.settings.motorTorque != 0.0f) car->activate(true);
+        const btTransform& t = car->getWorldTransform();
+        const btVector3 up = t.getBasis().getColumn(1), fwd = t.getBasis().getColumn(2);
+        for (int i = 0; i < 4; ++i) {
+            Wheel& w = tyres[i];
+            if (car->getActivationState() == ISLAND_SLEEPING) {
+                w.omega = 0.0f;
+                continue;
+            }
+            const physics_detail::WheelSize size = physics_detail::wheelSize(w.settings, 1.0f);
+            const float reach = size.suspension + size.radius;
+            btVector3 from =
+                t * btVector3(kWheelSpots[i].x, kWheelSpots[i].y - 0.3f, kWheelSpots[i].z);
+            btVector3 to = from - up * reach;
+            SkipCar ray(from, to, car);
+            physics_detail::BoxFirstRay walk(from, to, ray);
+            world.getBroadphase()->rayTest(from, to, walk);
+            physics_detail::WheelPlace at;
+            at.dt = kStep;
+            at.up = {up.x(), up.y(), up.z()};
+            at.forward = {fwd.x(), fwd.y(), fwd.z()};
+            at.gravity = {0, -9.81f, 0};
+            at.bodyMass = 1500;
+            at.wheelsOnBody = 4;
+            at.hit = ray.hasHit();
+            if (at.hit) {
+                const btVector3& p = ray.m_hitPointWorld;
+                const btVector3 n = ray.m_hitNormalWorld.normalized();
+                at.distance = reach * ray.m_closestHitFraction;
+                at.point = {p.x(), p.y(), p.z()};
+                at.normal = {n.x(), n.y(), n.z()};
+            }
+            physics_detail::WheelResult r;
+            physics_detail::solveWheel(w.settings, size, at, *car, w.omega, r);
+            w.grounded = r.grounded;
+            if (r.grounded && r.push)
+                car->applyForce(btVector3(r.force.x, r.force.y, r.force.z), r.arm);
+        }
+    }
+
+    // Out of line, so a profile shows the bare side's step as one entry beside our World::step.
+    [[gnu::noinline]] void step() {
         wheels();
         world.stepSimulation(kStep, 0, kStep);
     }
@@ -190,6 +254,7 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
     double ours = 0, bare = 0;
     int64_t steps = 0;
     int awakeOurs = 0;
+    float droveOurs = 0, droveBare = 0;  // metres the car went, to show both wheel sets drive alike
     PhysicsSystem::Stats::Stages stages;  // ours, summed over the measured steps
     for (auto _ : state) {
         auto oursScene = std::make_unique<OurScene>(boxes);
@@ -218,6 +283,8 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
         bare += bareTotal;
         steps += kSteps;
         awakeOurs = oursScene->physics.stats().awakeBodies;
+        droveOurs = oursScene->car->position().z + 30.0f;
+        droveBare = bareScene->car->getCenterOfMassPosition().z() + 30.0f;
         state.SetIterationTime(ourTotal);
         benchmark::DoNotOptimize(oursScene->car->position());
     }
@@ -225,6 +292,8 @@ void BM_PhysicsStepVsBareBullet(benchmark::State& state) {
     state.counters["bare_step_us"] = bare / static_cast<double>(steps) * 1e6;
     state.counters["ratio"] = ours / bare;
     state.counters["awake_at_end"] = awakeOurs;
+    state.counters["drove_ours_m"] = droveOurs;
+    state.counters["drove_bare_m"] = droveBare;
     // Where our step goes: the layer's own stages around Bullet's step.
     auto perStep = [&](double seconds) { return seconds / static_cast<double>(steps) * 1e6; };
     state.counters["sync_in_us"] = perStep(stages.syncIn);
