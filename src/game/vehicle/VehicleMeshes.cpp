@@ -5,6 +5,7 @@
 #include <map>
 
 #include "game/vehicle/MeshKit.h"
+#include "platform/core/Engine.h"
 #include "platform/data/Assets.h"
 
 namespace wf::vehicle_meshes {
@@ -507,42 +508,46 @@ constexpr const char* kPrefix = "Meshes/Vehicles/";
 constexpr float kMediumPixels = 60.0f;
 constexpr float kFarPixels = 20.0f;
 
-}  // namespace
-
-std::shared_ptr<render::Mesh> build(std::string_view path) {
+const Model* find(std::string_view path) {
     if (path.substr(0, std::string_view(kPrefix).size()) != kPrefix) return nullptr;
     const std::string_view name = path.substr(std::string_view(kPrefix).size());
     for (const Model& m : models())
-        if (name == m.path) {
-            auto level = [&](MeshKit::Detail d) {
-                MeshKit k(d);
-                m.build(k);
-                return k.finish();
-            };
-            auto full = level(MeshKit::Detail::Full);
-            auto exact = level(MeshKit::Detail::Exact);
-            auto medium = level(MeshKit::Detail::Medium);
-            auto far = level(MeshKit::Detail::Far);
-            // A coarse level only where it saves a good share of the vertices of the finer one.
-            auto saves = [](const render::Mesh& coarse, const render::Mesh& fine) {
-                return !coarse.triangles().empty() &&
-                       coarse.vertexCount() * 3 < fine.vertexCount() * 2;
-            };
-            render::Mesh* finest = full.get();
-            // Undented the model draws as its exact version at every size; a dent is made on
-            // a copy of the full one, which has no coarse versions.
-            if (exact->vertexCount() < full->vertexCount()) {
-                full->setLod(exact, INFINITY);
-                finest = exact.get();
-            }
-            if (saves(*medium, *finest)) {
-                finest->setLod(medium, kMediumPixels * m.lodScale);
-                finest = medium.get();
-            }
-            if (saves(*far, *finest)) finest->setLod(far, kFarPixels * m.lodScale);
-            return full;
-        }
+        if (name == m.path) return &m;
     return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<render::Mesh> build(std::string_view path) {
+    const Model* model = find(path);
+    if (!model) return nullptr;
+    const Model& m = *model;
+    auto level = [&](MeshKit::Detail d) {
+        MeshKit k(d);
+        m.build(k);
+        return k.finish();
+    };
+    auto full = level(MeshKit::Detail::Full);
+    auto exact = level(MeshKit::Detail::Exact);
+    auto medium = level(MeshKit::Detail::Medium);
+    auto far = level(MeshKit::Detail::Far);
+    // A coarse level only where it saves a good share of the vertices of the finer one.
+    auto saves = [](const render::Mesh& coarse, const render::Mesh& fine) {
+        return !coarse.triangles().empty() && coarse.vertexCount() * 3 < fine.vertexCount() * 2;
+    };
+    render::Mesh* finest = full.get();
+    // Undented the model draws as its exact version at every size; a dent is made on a copy of
+    // the full one, which has no coarse versions.
+    if (exact->vertexCount() < full->vertexCount()) {
+        full->setLod(exact, INFINITY);
+        finest = exact.get();
+    }
+    if (saves(*medium, *finest)) {
+        finest->setLod(medium, kMediumPixels * m.lodScale);
+        finest = medium.get();
+    }
+    if (saves(*far, *finest)) finest->setLod(far, kFarPixels * m.lodScale);
+    return full;
 }
 
 std::vector<std::string> paths() {
@@ -553,6 +558,11 @@ std::vector<std::string> paths() {
 
 void registerLoader() {
     assets::addLoader("vehicle.meshes", [](const std::string& path) -> std::shared_ptr<Asset> {
+        // Only drawing reads a vehicle's geometry (dents are skipped too), so a run nobody
+        // watches gets an empty mesh under the name: building every model at four levels of
+        // detail was a third of its start.
+        if (const Engine* e = Engine::instance(); e && e->unwatched())
+            return find(path) ? std::make_shared<render::Mesh>() : nullptr;
         return build(path);
     });
 }
