@@ -34,7 +34,7 @@ float rollOf(Quat q) {
 
 class Props : public VehicleTest {
 protected:
-    Props() {
+    explicit Props(HarnessOptions options = {}) : VehicleTest(options) {
         registerPropComponents();
         h.engine().addSystem(&input_);
         // The session manager and the controls, as the props see them: published, not run.
@@ -404,6 +404,41 @@ TEST_F(Props, SceneryTurnsAboutItsOwnZ) {
         const Quat expected = Quat::euler(-90, 0, 0) * Quat::angleAxis(45.0f * sense, {0, 0, 1});
         EXPECT_LT(angleBetween(o->transform().rotation(), expected), 0.1f);
         GameObject::destroyImmediate(o);
+    }
+}
+
+// Nobody sees a run played headless: scenery there stands still, unless it carries something
+// the physics keeps a copy of, which must go on moving with it.
+class UnwatchedProps : public Props {
+protected:
+    UnwatchedProps() : Props(unwatched()) {}
+    static HarnessOptions unwatched() {
+        HarnessOptions o;
+        o.unwatched = true;
+        return o;
+    }
+};
+
+TEST_F(UnwatchedProps, SceneryMovesOnlyWhereTheWorldWouldFeelIt) {
+    for (bool physical : {false, true}) {
+        SCOPED_TRACE(physical ? "carrying a collider" : "bare");
+        GameObject* traffic = GameObject::create("Traffic");
+        auto* loop = traffic->addComponent<Movecar>();
+        loop->Currentdirection = Movecar::Direction::Forward;
+        loop->Limitvalue = 100.0f;
+        loop->Speed = 10.0f;
+        GameObject* fan = GameObject::create("Fan");
+        fan->addComponent<Rotateobject>()->speed = 90.0f;
+        if (physical) {
+            // Below the movers, as a prop's parts are.
+            GameObject::create("Bumper", &traffic->transform())->addComponent<BoxCollider>();
+            GameObject::create("Blade", &fan->transform())->addComponent<BoxCollider>();
+        }
+        h.seconds(0.5);
+        EXPECT_NEAR(traffic->transform().position().z, physical ? 5.0f : 0.0f, 0.2f);
+        EXPECT_NEAR(std::fabs(rollOf(fan->transform().rotation())), physical ? 45.0f : 0.0f, 0.5f);
+        GameObject::destroyImmediate(traffic);
+        GameObject::destroyImmediate(fan);
     }
 }
 

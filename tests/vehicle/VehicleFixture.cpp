@@ -20,7 +20,7 @@ void resetHooks() {
 }
 }  // namespace
 
-VehicleTest::VehicleTest() {
+VehicleTest::VehicleTest(HarnessOptions options) : h(options) {
     forEachPhysicsComponentType(
         [](const char* name, std::unique_ptr<Component> (*make)()) { registry::add(name, make); });
     render::registerTypes();

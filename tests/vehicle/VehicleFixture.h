@@ -34,7 +34,7 @@ struct ScriptedSession : SessionPort {
 
 class VehicleTest : public ::testing::Test {
 public:
-    VehicleTest();
+    explicit VehicleTest(HarnessOptions options = {});
     ~VehicleTest() override;
 
     // A static box (ground, ramp segment, wall). Rotation in Euler degrees.

@@ -1,5 +1,6 @@
 #include "game/props/Movecar.h"
 
+#include "game/props/Scenery.h"
 #include "platform/core/Time.h"
 
 namespace wf {
@@ -19,6 +20,7 @@ void Movecar::start() {
 
 void Movecar::lateUpdate() {
     Transform& t = transform();
+    if (motionUnseen(t)) return;
     const Vec3 p = t.position();
     const float step = time::deltaTime() * Speed;
     auto restart = [&] { t.setPosition(startpos); };

@@ -50,6 +50,13 @@ void Transform::unwatch() {
     changeSlot_ = -1;
 }
 
+bool Transform::watchedInTree() const {
+    if (watchers_ > 0) return true;
+    for (const Transform* c : children_)
+        if (c->watchedInTree()) return true;
+    return false;
+}
+
 void Transform::takeChanges(std::vector<Transform*>& out) {
     auto& list = changedTransforms();
     for (Transform* t : list) t->changeSlot_ = -1;

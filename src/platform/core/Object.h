@@ -95,6 +95,9 @@ public:
     // longer watched) leaves the list.
     void watch();
     void unwatch();
+    // Whether anything watches this transform or one below it: moving a tree nobody watches
+    // changes only what is drawn.
+    bool watchedInTree() const;
     // Appends the watched transforms that changed since the last take, each once, to `out`.
     static void takeChanges(std::vector<Transform*>& out);
 
