@@ -420,8 +420,10 @@ protected:
 };
 
 TEST_F(UnwatchedProps, SceneryMovesOnlyWhereTheWorldWouldFeelIt) {
-    for (bool physical : {false, true}) {
-        SCOPED_TRACE(physical ? "carrying a collider" : "bare");
+    // Something physical comes to ride on the movers after they stood still a while: as a
+    // new part, or as a watched object moved under them.
+    for (bool reparented : {false, true}) {
+        SCOPED_TRACE(reparented ? "moved under" : "added");
         GameObject* traffic = GameObject::create("Traffic");
         auto* loop = traffic->addComponent<Movecar>();
         loop->Currentdirection = Movecar::Direction::Forward;
@@ -429,14 +431,26 @@ TEST_F(UnwatchedProps, SceneryMovesOnlyWhereTheWorldWouldFeelIt) {
         loop->Speed = 10.0f;
         GameObject* fan = GameObject::create("Fan");
         fan->addComponent<Rotateobject>()->speed = 90.0f;
-        if (physical) {
-            // Below the movers, as a prop's parts are.
-            GameObject::create("Bumper", &traffic->transform())->addComponent<BoxCollider>();
-            GameObject::create("Blade", &fan->transform())->addComponent<BoxCollider>();
+        GameObject* bumper = GameObject::create("Bumper", &traffic->transform());
+        GameObject* blade = GameObject::create("Blade", &fan->transform());
+        h.seconds(0.5);
+        EXPECT_NEAR(traffic->transform().position().z, 0.0f, 1e-4f);
+        EXPECT_NEAR(rollOf(fan->transform().rotation()), 0.0f, 1e-3f);
+
+        if (reparented) {
+            for (GameObject* rider : {bumper, blade}) {
+                GameObject* part = GameObject::create("Part");
+                part->addComponent<BoxCollider>();
+                h.frames(1);
+                part->transform().setParent(&rider->transform(), false);
+            }
+        } else {
+            bumper->addComponent<BoxCollider>();
+            blade->addComponent<BoxCollider>();
         }
         h.seconds(0.5);
-        EXPECT_NEAR(traffic->transform().position().z, physical ? 5.0f : 0.0f, 0.2f);
-        EXPECT_NEAR(std::fabs(rollOf(fan->transform().rotation())), physical ? 45.0f : 0.0f, 0.5f);
+        EXPECT_NEAR(traffic->transform().position().z, 5.0f, 0.2f);
+        EXPECT_NEAR(std::fabs(rollOf(fan->transform().rotation())), 45.0f, 0.5f);
         GameObject::destroyImmediate(traffic);
         GameObject::destroyImmediate(fan);
     }

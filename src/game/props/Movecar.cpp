@@ -1,6 +1,5 @@
 #include "game/props/Movecar.h"
 
-#include "game/props/Scenery.h"
 #include "platform/core/Time.h"
 
 namespace wf {
@@ -20,7 +19,7 @@ void Movecar::start() {
 
 void Movecar::lateUpdate() {
     Transform& t = transform();
-    if (motionUnseen(t)) return;
+    if (unseen_(t)) return;
     const Vec3 p = t.position();
     const float step = time::deltaTime() * Speed;
     auto restart = [&] { t.setPosition(startpos); };

@@ -4,6 +4,7 @@
 // Reverse loops restart at z = `Resetpos`.
 #pragma once
 
+#include "game/props/Scenery.h"
 #include "platform/core/Object.h"
 
 namespace wf {
@@ -22,6 +23,9 @@ public:
     void visitFields(FieldVisitor& v) override;
     void start() override;
     void lateUpdate() override;
+
+private:
+    UnseenMotion unseen_;
 };
 
 }  // namespace wf

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/props/Scenery.h"
 #include "platform/core/Time.h"
 
 namespace wf {
@@ -15,7 +14,7 @@ bool sameBits(const T& a, const T& b) {
 }  // namespace
 
 void Rotateobject::update() {
-    if (motionUnseen(transform())) return;
+    if (unseen_(transform())) return;
     const Vec3 turn =
         Vec3::forward() * (speed * static_cast<float>(directionmodifier) * time::deltaTime());
     // The turn per frame only changes with the frame time, so its quaternion is kept; the

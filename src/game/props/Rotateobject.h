@@ -1,6 +1,7 @@
 // Spinning scenery (windmill sails, fans, signs): turns about its own z axis at `speed`.
 #pragma once
 
+#include "game/props/Scenery.h"
 #include "platform/core/Object.h"
 
 namespace wf {
@@ -22,6 +23,7 @@ public:
     void update() override;
 
 private:
+    UnseenMotion unseen_;
     bool haveTurn_ = false;
     Vec3 lastTurn_;
     Quat turnQuat_;

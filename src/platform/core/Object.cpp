@@ -29,6 +29,8 @@ std::vector<Transform*>& changedTransforms() {
     static auto* list = new std::vector<Transform*>();
     return *list;
 }
+
+uint64_t gWatchEpoch = 0;
 }  // namespace
 
 Transform::~Transform() {
@@ -37,7 +39,11 @@ Transform::~Transform() {
 }
 
 void Transform::watch() {
-    ++watchers_;
+    if (watchers_++ == 0) ++gWatchEpoch;
+}
+
+uint64_t Transform::watchEpoch() {
+    return gWatchEpoch;
 }
 
 void Transform::unwatch() {
@@ -257,6 +263,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         log::error("Transform: cannot parent " + owner_.name() + " under its own child");
         return;
     }
+    ++gWatchEpoch;
     bool wasActive = owner_.activeInHierarchy();
     Vec3 wp = position();
     Quat wr = rotation();

@@ -98,6 +98,10 @@ public:
     // Whether anything watches this transform or one below it: moving a tree nobody watches
     // changes only what is drawn.
     bool watchedInTree() const;
+    // Moves on whenever a transform is first watched or changes parent, the only ways a tree
+    // comes to hold a watched one: an answer of watchedInTree() that was false stays so while
+    // this stands.
+    static uint64_t watchEpoch();
     // Appends the watched transforms that changed since the last take, each once, to `out`.
     static void takeChanges(std::vector<Transform*>& out);
 
