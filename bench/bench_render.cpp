@@ -188,6 +188,7 @@ int shots(const Args& a) {
 
 struct Series {
     std::vector<double> level, frame, naive, levelCpu, naiveCpu;
+    std::vector<double> levelShadowDrawn, levelShadowKept;  // level, by whether the map was redrawn
     std::vector<double> passGpu[wf::render::kPassCount], passCpu[wf::render::kPassCount],
         passSync[wf::render::kPassCount], passSyncCpu[wf::render::kPassCount];
     std::vector<double> syncFrame;
@@ -262,6 +263,7 @@ int timing(const Args& a) {
                 continue;
             }
             s.level.push_back(st.frameMs);
+            (st.shadowRefreshed ? s.levelShadowDrawn : s.levelShadowKept).push_back(st.frameMs);
             ++s.qualityFrames[static_cast<int>(run->render().quality())];
             s.frame.push_back(frameMs);
             s.levelCpu.push_back(frameCpu);
@@ -311,6 +313,13 @@ int timing(const Args& a) {
         std::printf("  %-28s %9.2f %9.2f\n", name, quantile(v, 0.5), quantile(v, 0.9));
     };
     row("level, render work", s.level);
+    if (!s.levelShadowDrawn.empty()) {
+        char name[48];
+        std::snprintf(name, sizeof name, "  redrawing shadows (%zu)", s.levelShadowDrawn.size());
+        row(name, s.levelShadowDrawn);
+        std::snprintf(name, sizeof name, "  keeping them (%zu)", s.levelShadowKept.size());
+        row(name, s.levelShadowKept);
+    }
     row("level, whole game frame", s.frame);
     row("naive 600 cubes", s.naive);
     row("level frame, CPU all threads", s.levelCpu);

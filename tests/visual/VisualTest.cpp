@@ -569,7 +569,7 @@ TEST_F(Visual, TheShadowMapIsKeptWhileNothingMovesAndFollowsAMovingCaster) {
     // The shadow went with the box: where it fell before is open ground now.
     EXPECT_GT(atWorld({1.3f, 0, 1.0f}).luma(), atWorld({-0.7f, 0, 1.0f}).luma() * 1.25);
 
-    // Low quality redraws a moving caster's shadow every third frame.
+    // Low quality redraws a moving caster's shadow every other frame.
     render->setQuality(Quality::Low);
     int redrawn = 0;
     for (int i = 0; i < 9; ++i) {
@@ -577,7 +577,7 @@ TEST_F(Visual, TheShadowMapIsKeptWhileNothingMovesAndFollowsAMovingCaster) {
         h->frames(1);
         redrawn += render->lastFrameStats().shadowRefreshed ? 1 : 0;
     }
-    EXPECT_EQ(redrawn, 3);
+    EXPECT_EQ(redrawn, 5);
 }
 
 TEST_F(Visual, EveryDrawingPassIsTimedAndNamed) {

@@ -8,7 +8,7 @@ namespace wf::render {
 QualityLevel qualityLevel(Quality q) {
     switch (q) {
         case Quality::Low:
-            return {512, false, 3, 0.4f, 0.7f, TextureFilter::Bilinear};
+            return {512, false, 2, 0.4f, 0.7f, TextureFilter::Bilinear};
         case Quality::Medium:
             return {1024, true, 2, 0.7f, 0.85f, TextureFilter::NearestMip};
         case Quality::High:

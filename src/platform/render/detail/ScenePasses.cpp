@@ -32,33 +32,39 @@ void SceneRenderer::ensureShadowMap(int size) {
     size = std::clamp(size, 256, 4096);
     const bool soft = quality_.softShadows;
     if (shadowSize_ == size && shadowSoft_ == soft) return;
-    if (!shadowTex_) glGenTextures(1, &shadowTex_);
-    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    if (!shadowTex_[0]) glGenTextures(2, shadowTex_);
+    if (!shadowFbo_[0]) glGenFramebuffers(2, shadowFbo_);
     // Linear filtering of the depth comparison gives soft 2x2 edges in one lookup; nearest
     // costs a quarter of the texel reads.
     const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    shadowSoft_ = soft;
-    if (shadowSize_ == size) return;
-    // 16 bits resolve 4 mm over the light's depth range, finer than the bias: half the memory
-    // of 24 (stored in 32) and no slower to draw or sample.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        log::error("render: the shadow map framebuffer is incomplete; shadows are off");
-        options_.shadows = false;
+    const bool resize = shadowSize_ != size;
+    // The second map only where frames sample the one before (see decideShadow).
+    for (int i = 0; i < (olderShadows_ ? 2 : 1); ++i) {
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        if (!resize) continue;
+        // 16 bits resolve 4 mm over the light's depth range, finer than the bias: half the
+        // memory of 24 (stored in 32) and no slower to draw or sample.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[i],
+                               0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::error("render: the shadow map framebuffer is incomplete; shadows are off");
+            options_.shadows = false;
+        }
     }
+    shadowSoft_ = soft;
+    if (!resize) return;
     glBindFramebuffer(GL_FRAMEBUFFER, view_.framebuffer);
     shadowSize_ = size;
     shadowCache_.valid = false;
@@ -146,7 +152,7 @@ void SceneRenderer::shadowPass() {
     View& v = view_;
     if (!active_ || v.shadowLight < 0 || !redrawShadow_) return;
     Mat4 lightVP = lightProj_ * v.lightView;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[shadowDrawn_]);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -244,7 +250,7 @@ void SceneRenderer::opaquePass() {
     glDepthFunc(GL_LEQUAL);
     setLitFrame();
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_[shadowSampled_]);
     materialBound_ = false;
     bool inMerged = false;  // the merged stream's array (and identity instance) is bound
     for (const OpaqueDraw& d : opaqueDraws_) {
@@ -336,7 +342,7 @@ void SceneRenderer::skyPass() {
 void SceneRenderer::transparentPass() {
     if (!active_ || transparent_.empty()) return;
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_[shadowSampled_]);
     materialBound_ = false;
     // Back to front, one draw each: blending needs the order.
     for (size_t i = 0; i < transparent_.size(); ++i)

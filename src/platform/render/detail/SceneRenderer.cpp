@@ -79,8 +79,9 @@ int batchOrder(const Material* a, const Material* b) {
 
 }  // namespace
 
-bool SceneRenderer::init(const RenderOptions& options) {
+bool SceneRenderer::init(const RenderOptions& options, bool olderShadows) {
     options_ = options;
+    olderShadows_ = olderShadows;
     quality_ = qualityLevel(options.fixedQuality ? options.quality : Quality::High);
     depthProgram_ = linkProgram(shaders::kDepthVertex, shaders::kDepthFragment, "depth");
     skyProgram_ = linkProgram(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
@@ -172,11 +173,12 @@ void SceneRenderer::shutdown() {
     mergedVboCap_ = mergedIboCap_ = casterVboCap_ = casterIboCap_ = facingIboCap_ = 0;
     if (samplers_[0]) glDeleteSamplers(3, samplers_);
     samplers_[0] = samplers_[1] = samplers_[2] = 0;
-    GLuint texs[] = {whiteTex_, shadowTex_};
-    glDeleteTextures(2, texs);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    emptyVao_ = particleVao_ = instanceVbo_ = particleVbo_ = whiteTex_ = shadowTex_ = shadowFbo_ =
-        0;
+    glDeleteTextures(1, &whiteTex_);
+    if (shadowTex_[0]) glDeleteTextures(2, shadowTex_);
+    if (shadowFbo_[0]) glDeleteFramebuffers(2, shadowFbo_);
+    shadowTex_[0] = shadowTex_[1] = shadowFbo_[0] = shadowFbo_[1] = 0;
+    shadowDrawn_ = shadowSampled_ = 0;
+    emptyVao_ = particleVao_ = instanceVbo_ = particleVbo_ = whiteTex_ = 0;
     instanceCapacity_ = particleCapacity_ = 0;
     shadowSize_ = 0;
     shadowCache_ = {};
@@ -416,9 +418,16 @@ void SceneRenderer::decideShadow() {
     if (keep) {
         if (!unchanged) ++c.age;
         v.shadowMatrix = c.matrix;
+        shadowSampled_ = shadowDrawn_;
         return;
     }
     redrawShadow_ = true;
+    // Software GL would hold this thread at the first object that samples the new map until
+    // its rasterizer threads had filled it; the previous map, drawn a frame or more ago with
+    // the matrix kept beside it, is long finished. A moving caster's shadow then trails by
+    // the frames since that map, at most the quality level's refresh interval.
+    const bool older = olderShadows_ && c.valid && c.size == shadowSize_;
+    const Mat4 olderMatrix = c.matrix;
     lightProj_ = Mat4::orthographic(lc.x - sr, lc.x + sr, lc.y - sr, lc.y + sr, lc.z - sr * 4,
                                     lc.z + sr * 2);
     Mat4 bias;
@@ -426,6 +435,11 @@ void SceneRenderer::decideShadow() {
     bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
     v.shadowMatrix = bias * lightProj_ * v.lightView;
     c = {true, lightRot, lc, casterSignature_, shadowSize_, 0, v.shadowMatrix};
+    shadowSampled_ = shadowDrawn_;
+    if (older) {
+        shadowDrawn_ = 1 - shadowDrawn_;
+        v.shadowMatrix = olderMatrix;
+    }
 }
 
 void SceneRenderer::buildStreams() {

@@ -31,7 +31,9 @@ struct Plane {
 
 class SceneRenderer {
 public:
-    bool init(const RenderOptions& options);
+    // olderShadows: a frame that redraws the shadow map samples the previous one (see
+    // shadowFbo_), for drivers that fill pixels on the CPU and would wait for the fresh one.
+    bool init(const RenderOptions& options, bool olderShadows = false);
     void shutdown();
     // Shadow map size, filtering and refresh rate of a quality level (from the next frame).
     void setQuality(const QualityLevel& level);
@@ -156,7 +158,12 @@ private:
     size_t instanceCapacity_ = 0;  // bytes
     uint32_t particleVao_ = 0, particleVbo_ = 0;
     size_t particleCapacity_ = 0;
-    uint32_t shadowFbo_ = 0, shadowTex_ = 0;
+    // Two maps used in turn: a frame that redraws one samples the other, drawn a frame or more
+    // earlier and long finished, instead of waiting for the fresh one to be filled.
+    uint32_t shadowFbo_[2] = {}, shadowTex_[2] = {};
+    int shadowDrawn_ = 0;    // the slot holding the latest map
+    int shadowSampled_ = 0;  // the slot this frame's objects sample
+    bool olderShadows_ = false;
     int shadowSize_ = 0;
     bool shadowSoft_ = true;
     uint32_t whiteTex_ = 0;
