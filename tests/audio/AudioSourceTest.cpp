@@ -61,6 +61,38 @@ TEST_F(HeadlessAudio, PitchChangedWhilePlayingCountsFromTheChange) {
     EXPECT_NEAR(playTime(s), 0.25, 0.021);
 }
 
+// A source that fell quiet for a while has its clock moved on again once it plays: a pitch
+// change then still counts from the change, however it came back.
+TEST_F(HeadlessAudio, ASourceBackFromSilenceFollowsItsPitchAgain) {
+    struct Case {
+        const char* name;
+        void (*quiet)(AudioSource&);
+        void (*back)(AudioSource&);
+    };
+    const Case cases[] = {
+        {"finished, played again", [](AudioSource&) {}, [](AudioSource& s) { s.play(); }},
+        {"stopped, played again", [](AudioSource& s) { s.stop(); },
+         [](AudioSource& s) { s.play(); }},
+        {"paused, resumed", [](AudioSource& s) { s.pause(); }, [](AudioSource& s) { s.unPause(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioSource* s = source(1.0f);
+        s->playOneShot(test::toneClip(0.1f));
+        s->play();
+        h.seconds(0.5);
+        c.quiet(*s);
+        h.seconds(1.0);  // long enough for the clip and the one-shot to be over
+        const bool resumed = s->isPaused();
+        c.back(*s);
+        const double left = resumed ? 0.5 : 1.0;
+        h.seconds(left / 2);
+        s->pitch = 2.0f;  // the remaining half now takes a quarter of it
+        EXPECT_NEAR(playTime(s), left / 4, 0.021);
+        GameObject::destroyImmediate(&s->gameObject());
+    }
+}
+
 TEST_F(HeadlessAudio, LoopsPlayOnAndReportTheirPositionWithinTheClip) {
     AudioSource* s = source(0.4f);
     s->loop = true;

@@ -12,6 +12,9 @@ class AudioListener;
 namespace wf::audio::detail {
 
 std::vector<AudioSource*>& sources();
+// The sources whose clock moves on: playing, or with a one-shot under way. Most sources stand
+// silent most of the time, and each frame advances the clocks.
+std::vector<AudioSource*>& ticking();
 std::vector<AudioListener*>& listeners();
 
 struct ListenerState {

@@ -15,6 +15,11 @@ std::vector<AudioSource*>& sources() {
     return list;
 }
 
+std::vector<AudioSource*>& ticking() {
+    static std::vector<AudioSource*> list;
+    return list;
+}
+
 ListenerState& listener() {
     static ListenerState s;
     return s;
@@ -56,7 +61,25 @@ AudioSource::~AudioSource() {
     unregister();
 }
 
+void AudioSource::startTicking() {
+    if (tickIndex >= 0) return;
+    auto& list = audio::detail::ticking();
+    tickIndex = static_cast<int>(list.size());
+    list.push_back(this);
+}
+
+void AudioSource::stopTicking() {
+    if (tickIndex < 0) return;
+    auto& list = audio::detail::ticking();
+    AudioSource* last = list.back();
+    list[static_cast<size_t>(tickIndex)] = last;
+    last->tickIndex = tickIndex;
+    list.pop_back();
+    tickIndex = -1;
+}
+
 void AudioSource::unregister() {
+    stopTicking();
     if (registryIndex < 0) return;
     if (auto* sys = audio::detail::activeSystem()) sys->releaseVoices(*this);
     auto& list = audio::detail::sources();
@@ -110,6 +133,7 @@ void AudioSource::play() {
     clockPitch_ = clockPitchOf(pitch);
     clockLoop_ = loop;
     ++playSerial_;
+    startTicking();
 }
 
 void AudioSource::stop() {
@@ -128,6 +152,7 @@ void AudioSource::unPause() {
     state_ = State::Playing;
     clockStart_ = clock();
     ++playSerial_;  // the device voice resumes at the kept position
+    startTicking();
 }
 
 bool AudioSource::isPlaying() const {
@@ -177,6 +202,7 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
     slot->active = true;
     shotsLive_ = true;
     if (state_ != State::Playing) clockPitch_ = clockPitchOf(pitch);
+    startTicking();
 }
 
 int AudioSource::oneShotsPlaying() const {
@@ -186,7 +212,7 @@ int AudioSource::oneShotsPlaying() const {
     return n;
 }
 
-void AudioSource::advanceClock() {
+bool AudioSource::advanceClock() {
     if (shotsLive_) {
         shotsLive_ = false;
         for (int i = 0; i < kMaxOneShots; ++i) {
@@ -198,7 +224,7 @@ void AudioSource::advanceClock() {
             shotsLive_ = shotsLive_ || s.active;
         }
     }
-    if (!isPlaying()) return;
+    if (!isPlaying()) return shotsLive_;
     float p = clockPitchOf(pitch);
     if (p != clockPitch_ || loop != clockLoop_) {
         double pos = rawPosition();
@@ -210,6 +236,7 @@ void AudioSource::advanceClock() {
         clockLoop_ = loop;
         if (!loop && pos >= len) stop();
     }
+    return state_ == State::Playing || shotsLive_;
 }
 
 void AudioSource::onEnable() {

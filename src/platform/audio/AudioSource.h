@@ -76,7 +76,10 @@ public:
         bool active = false;
     };
     // Folds elapsed time into the position when pitch or loop changed, and ends finished clips.
-    void advanceClock();
+    // False once nothing is left playing: the clock then stands until the next play.
+    bool advanceClock();
+    // On the list of sources whose clock the audio system advances (see ticking()).
+    void stopTicking();
     uint32_t playSerial() const { return playSerial_; }
     // Seconds into the clip, not wrapped for loops.
     double rawPosition() const;
@@ -86,6 +89,7 @@ public:
     // Voice slots held in the audio system (index 0 the main clip, 1.. the one-shots).
     std::array<int, 1 + kMaxOneShots> voice{};
     int registryIndex = -1;
+    int tickIndex = -1;
     // Last pose sent to the device, for velocity.
     Vec3 lastPosition;
     bool hasLastPosition = false;
@@ -93,6 +97,7 @@ public:
 private:
     double clock() const;
     void unregister();
+    void startTicking();
 
     mutable State state_ = State::Stopped;
     double clockStart_ = 0.0;

@@ -517,8 +517,15 @@ AudioSystem* AudioSystem::current() {
 }
 
 void AudioSystem::lateFrame() {
+    // A source leaving the list hands its place to the last one, which is advanced next.
+    auto& ticking = audio::detail::ticking();
+    for (size_t i = 0; i < ticking.size();) {
+        if (ticking[i]->advanceClock())
+            ++i;
+        else
+            ticking[i]->stopTicking();
+    }
     auto& list = audio::detail::sources();
-    for (size_t i = 0; i < list.size(); ++i) list[i]->advanceClock();
     Impl& m = *impl_;
     if (!m.device) return;
     float dt = time::unscaledDeltaTime();

@@ -29,8 +29,6 @@ std::vector<Transform*>& changedTransforms() {
     static auto* list = new std::vector<Transform*>();
     return *list;
 }
-
-uint64_t gWatchEpoch = 0;
 }  // namespace
 
 Transform::~Transform() {
@@ -39,11 +37,7 @@ Transform::~Transform() {
 }
 
 void Transform::watch() {
-    if (watchers_++ == 0) ++gWatchEpoch;
-}
-
-uint64_t Transform::watchEpoch() {
-    return gWatchEpoch;
+    if (watchers_++ == 0) ++watchEpoch_;
 }
 
 void Transform::unwatch() {
@@ -263,7 +257,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         log::error("Transform: cannot parent " + owner_.name() + " under its own child");
         return;
     }
-    ++gWatchEpoch;
+    ++watchEpoch_;
     bool wasActive = owner_.activeInHierarchy();
     Vec3 wp = position();
     Quat wr = rotation();

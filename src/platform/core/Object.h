@@ -101,7 +101,7 @@ public:
     // Moves on whenever a transform is first watched or changes parent, the only ways a tree
     // comes to hold a watched one: an answer of watchedInTree() that was false stays so while
     // this stands.
-    static uint64_t watchEpoch();
+    static uint64_t watchEpoch() { return watchEpoch_; }
     // Appends the watched transforms that changed since the last take, each once, to `out`.
     static void takeChanges(std::vector<Transform*>& out);
 
@@ -129,6 +129,7 @@ private:
     // space ask for it every frame while their parent stands still).
     mutable Mat4 worldToLocal_;
     mutable bool inverseValid_ = false;
+    static inline uint64_t watchEpoch_ = 0;
     uint32_t version_ = 0;
     uint32_t watchers_ = 0;
     int32_t changeSlot_ = -1;  // index in the list of changes, -1 while not on it
