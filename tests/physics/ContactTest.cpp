@@ -38,6 +38,36 @@ TEST_F(PhysicsTest, CollisionEnterReportsRelativeVelocityNormalAndBothSides) {
     EXPECT_EQ(groundRec->exits, 1);
 }
 
+// Stays go only where a component may override onCollisionStay; one added later, on either
+// side or on the body above a child collider, must hear them from its next step on.
+TEST_F(PhysicsTest, StaysReachListenersAddedAfterNoneWasListening) {
+    GameObject* g = ground();
+    GameObject* body = h.make("Body");
+    body->transform().setPosition({0, 0.5f, 0});
+    auto* rb = body->addComponent<Rigidbody>();
+    rb->setMass(5);
+    box("Foot", {0, 0.5f, 0}, {1, 1, 1}, 0, body);
+    auto restAwake = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            rb->wakeUp();
+            h.frames(1);
+        }
+    };
+    restAwake(25);  // resting on the ground, heard by no one
+
+    struct Case {
+        const char* where;
+        GameObject* object;
+    };
+    for (const Case& c : {Case{"the body above the collider", body}, Case{"the ground", g}}) {
+        SCOPED_TRACE(c.where);
+        auto* rec = c.object->addComponent<Recorder>();
+        restAwake(5);
+        EXPECT_GE(rec->stays, 4);
+        EXPECT_EQ(rec->enters, 0);  // the touch began long before
+    }
+}
+
 TEST_F(PhysicsTest, ChildColliderHitReachesBodyAndChildObjects) {
     GameObject* g = ground();
     auto* groundRec = g->addComponent<Recorder>();

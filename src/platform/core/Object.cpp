@@ -428,6 +428,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c, bool runLifecy
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
+    ++componentsAdded_;
     if (runLifecycle) Engine::get().componentAttached(raw);
     return raw;
 }

@@ -183,7 +183,9 @@ public:
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionStay(const Collision&) {}
+    // Marks itself unused too: contact pairs none of whose components override it are spared
+    // building and sending a Stay event every step.
+    virtual void onCollisionStay(const Collision&) { unusedHooks_ |= kCollisionStayHook; }
     virtual void onCollisionExit(const Collision&) {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
@@ -197,6 +199,8 @@ public:
     // claims its bit once (WF_TAGGED_KIND); past the 16th a class gets 0 and its lookups cast.
     static unsigned short claimKindBit(const char* className);
     bool hasKind(unsigned short kind) const { return (kinds_ & kind) != 0; }
+    // The default onCollisionStay has run on this component: it does not override it.
+    bool collisionStayUnused() const { return (unusedHooks_ & kCollisionStayHook) != 0; }
 
 protected:
     // Called from the constructor of the tagged base class (see TaggedKind).
@@ -211,6 +215,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // onEnable called, onDisable not yet
     static constexpr unsigned char kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+    static constexpr unsigned char kCollisionStayHook = 8;
     unsigned char unusedHooks_ = 0;
     unsigned short kinds_ = 0;
     int hookSlot_[3] = {-1, -1, -1};  // index in each of the engine's per-hook lists
@@ -356,6 +361,8 @@ public:
     }
     // Bumped by every layer change of any object: lets caches skip rechecking each one.
     static uint32_t layerChanges() { return layerChanges_; }
+    // Bumped by every component added to any object, for the same kind of cache.
+    static uint32_t componentsAdded() { return componentsAdded_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -432,6 +439,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline uint32_t layerChanges_ = 0;
+    static inline uint32_t componentsAdded_ = 0;
     bool activeSelf_ = true;
     Scene* scene_ = nullptr;
     Transform transform_{*this};

@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -167,6 +168,8 @@ void World::contactEnded(btPersistentManifold* m) {
     auto it = std::find_if(touches.begin(), touches.end(),
                            [m](const Touch& t) { return t.manifold == m; });
     if (it == touches.end()) return;
+    if (static_cast<size_t>(it - touches.begin()) < firstNewTouch) --firstNewTouch;
+    if (it->wantsStay) --stay.wanting;
     if (!it->pendingEnter) {
         ContactEvent e;
         e.kind = it->trigger ? ContactEvent::TriggerExit : ContactEvent::Exit;
@@ -179,12 +182,82 @@ void World::contactEnded(btPersistentManifold* m) {
     touches.erase(it);
 }
 
+void World::learnStayless(const Component& c) {
+    const std::type_info* type = &typeid(c);
+    if (std::find(stay.staylessClasses.begin(), stay.staylessClasses.end(), type) !=
+        stay.staylessClasses.end())
+        return;
+    stay.staylessClasses.push_back(type);
+    stay.stale = true;  // touches waiting on this class may want nothing now
+}
+
+bool World::receiversWantStay(Collider& c) {
+    // The same receivers the events go to: the collider's object and its body's.
+    ColliderRec* r = colliders.get(c.id_);
+    if (!r || topologyDirty) {
+        stay.stale = true;  // not known yet: send, and look again next time
+        return true;
+    }
+    GameObject* targets[2] = {&c.gameObject(), nullptr};
+    if (r->body && &r->body->comp->gameObject() != targets[0])
+        targets[1] = &r->body->comp->gameObject();
+    for (GameObject* o : targets) {
+        if (!o) continue;
+        for (const auto& cp : o->components()) {
+            const Component& comp = *cp;
+            if (comp.isDestroyed()) continue;
+            if (comp.collisionStayUnused()) {
+                learnStayless(comp);
+                continue;
+            }
+            const std::type_info* type = &typeid(comp);
+            if (std::find(stay.staylessClasses.begin(), stay.staylessClasses.end(), type) ==
+                stay.staylessClasses.end())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool World::touchWantsStay(const Touch& t) {
+    if (t.trigger) return false;
+    Collider* a = t.a.get();
+    Collider* b = t.b.get();
+    if (!a || !b) return false;  // its events are dropped anyway
+    return receiversWantStay(*a) || receiversWantStay(*b);
+}
+
+void World::refreshStayWants() {
+    if (GameObject::componentsAdded() != stay.componentsAdded || stay.owners != stay.ownersSeen)
+        stay.stale = true;
+    if (!stay.stale) return;
+    stay.stale = false;
+    stay.componentsAdded = GameObject::componentsAdded();
+    stay.ownersSeen = stay.owners;
+    stay.wanting = 0;
+    for (size_t i = 0; i < firstNewTouch; ++i) {
+        Touch& t = touches[i];
+        t.wantsStay = touchWantsStay(t);
+        if (t.wantsStay) ++stay.wanting;
+    }
+}
+
 void World::gatherEvents() {
-    for (Touch& t : touches) {
+    refreshStayWants();
+    for (size_t i = firstNewTouch; i < touches.size(); ++i) {
+        Touch& t = touches[i];
+        t.wantsStay = touchWantsStay(t);
+        if (t.wantsStay) ++stay.wanting;
+    }
+    // While no touch wants Stay events only the new ones have anything to report: the walk
+    // passes over the rest, most of them asleep.
+    const size_t from = stay.wanting == 0 ? firstNewTouch : 0;
+    for (size_t i = from; i < touches.size(); ++i) {
+        Touch& t = touches[i];
         btPersistentManifold* m = t.manifold;
         bool enter = t.pendingEnter;
         if (!enter) {
-            if (t.trigger) continue;
+            if (!t.wantsStay) continue;
             if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;  // asleep
         }
         ContactEvent e;
@@ -216,6 +289,7 @@ void World::gatherEvents() {
         t.pendingEnter = false;
         events.push_back(std::move(e));
     }
+    firstNewTouch = touches.size();
 }
 
 namespace {
@@ -261,9 +335,10 @@ void sendCollision(World& w, ContactEvent::Kind kind, Collider& self, Collider& 
     sendToReceivers(w, self, [&](Component& c) {
         if (kind == ContactEvent::Enter)
             c.onCollisionEnter(col);
-        else if (kind == ContactEvent::Stay)
+        else if (kind == ContactEvent::Stay) {
             c.onCollisionStay(col);
-        else
+            if (c.collisionStayUnused()) w.learnStayless(c);
+        } else
             c.onCollisionExit(col);
     });
 }

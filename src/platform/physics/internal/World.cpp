@@ -264,6 +264,7 @@ void World::resolveOwners() {
             retiredShapes.push_back(std::move(c.shape));
         }
         c.body = owner;
+        ++stay.owners;
         c.trigger = trigger;
         c.shapeDirty = true;
         if (owner) {

@@ -163,6 +163,7 @@ struct Touch {
     Ref<Collider> a, b;  // a belongs to the manifold's body 0
     bool trigger = false;
     bool pendingEnter = false;
+    bool wantsStay = false;  // a component on either side may override onCollisionStay
     Vec3 enterRelVel;
 };
 
@@ -247,6 +248,21 @@ struct World {
     std::vector<BodyRec*> written;
     std::vector<BodyRec*> untouched;  // simulated bodies the game has not moved since the last sync
     std::vector<Touch> touches;
+    // The touches from here on began since the last gathering (new ones go at the end), so they
+    // alone can bring Enter events.
+    size_t firstNewTouch = 0;
+    // Stay events are built and sent only for touches where a component that receives them may
+    // override onCollisionStay. A class whose default has run on one instance is known for all;
+    // what a touch wants is worked out again for all of them whenever that might change (a
+    // component added anywhere, a collider moved to another body, a class found out).
+    struct StayWants {
+        std::vector<const std::type_info*> staylessClasses;
+        size_t wanting = 0;  // touches with wantsStay
+        uint32_t componentsAdded = 0;
+        uint32_t owners = 0;  // bumped when colliders change bodies
+        uint32_t ownersSeen = 0;
+        bool stale = true;
+    } stay;
     std::vector<ContactEvent> events;
     std::vector<JointRec*> brokenJoints;
     std::vector<Ref<Joint>> breakNotices;
@@ -319,6 +335,11 @@ struct World {
     void runWheels(float dt);
     void runWheel(WheelRec& w, float dt);
     void gatherEvents();
+    void refreshStayWants();
+    bool touchWantsStay(const Touch& t);
+    bool receiversWantStay(Collider& c);
+    // Notes the component's class once its default onCollisionStay has run.
+    void learnStayless(const Component& c);
     void dispatchEvents();
     // Collider::attachedRigidbody without the trip through the collider's handle.
     Rigidbody* attachedBody(Collider& c);
