@@ -100,26 +100,34 @@ const Mat4& Transform::localToWorld() const {
     return localToWorld_;
 }
 
-void Transform::setLocalPosition(Vec3 p) {
+bool Transform::assignLocalPosition(Vec3 p) {
     if (!p.isFinite()) {
         log::error("Transform: ignored a non-finite position on " + owner_.name());
-        return;
+        return false;
     }
     // Nothing moves: no version bump, so nothing downstream (children, physics) re-syncs.
-    if (p == localPosition_) return;
+    if (p == localPosition_) return false;
     localPosition_ = p;
-    markDirty();
+    return true;
+}
+
+bool Transform::assignLocalRotation(Quat q) {
+    if (!q.isFinite()) {
+        log::error("Transform: ignored a non-finite rotation on " + owner_.name());
+        return false;
+    }
+    const Quat n = q.normalized();
+    if (n == localRotation_) return false;
+    localRotation_ = n;
+    return true;
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+    if (assignLocalPosition(p)) markDirty();
 }
 
 void Transform::setLocalRotation(Quat q) {
-    if (!q.isFinite()) {
-        log::error("Transform: ignored a non-finite rotation on " + owner_.name());
-        return;
-    }
-    const Quat n = q.normalized();
-    if (n == localRotation_) return;
-    localRotation_ = n;
-    markDirty();
+    if (assignLocalRotation(q)) markDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
@@ -166,8 +174,12 @@ void Transform::setRotation(Quat q) {
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    // One mark for both: the physics places every awake body this way each step, and marking
+    // twice walks the children twice.
+    const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+    const Quat turn = parent_ ? parent_->rotation().inverse() * q : q;
+    const bool moved = assignLocalPosition(local);
+    if (assignLocalRotation(turn) || moved) markDirty();
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

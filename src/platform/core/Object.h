@@ -109,6 +109,9 @@ private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
+    // Set a local value and say whether it changed; the caller marks the transform moved.
+    bool assignLocalPosition(Vec3 p);
+    bool assignLocalRotation(Quat q);
     void updateWorld() const;
 
     GameObject& owner_;

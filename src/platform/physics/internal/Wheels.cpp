@@ -81,17 +81,23 @@ void World::runWheel(WheelRec& w, float dt) {
     ws.substepThreshold = wc.substepThreshold_;
     ws.stepsBelow = wc.stepsBelow_;
     ws.stepsAbove = wc.stepsAbove_;
-    Transform& t = wc.transform();
-    const WheelSize size = wheelSize(ws, t.lossyScale().y);
+    // The wheel's world frame worked out from its parent's as its transform would, without
+    // building the wheel's own matrix: the body's pose has just moved it, and nothing in the
+    // step reads it.
+    const Transform& t = wc.transform();
+    const Transform* parent = t.parent();
+    const Quat rotation = parent ? parent->rotation() * t.localRotation() : t.localRotation();
+    const Vec3 worldScale = parent ? scale(parent->lossyScale(), t.localScale()) : t.localScale();
+    const WheelSize size = wheelSize(ws, worldScale.y);
 
     WheelPlace at;
     at.dt = dt;
-    at.up = t.up();
-    at.forward = t.forward();
+    at.up = rotation * Vec3::up();
+    at.forward = rotation * Vec3::forward();
     at.gravity = gravity;
     at.bodyMass = b.comp->mass();
     at.wheelsOnBody = static_cast<int>(b.wheels.size());
-    Vec3 center = t.transformPoint(wc.center());
+    Vec3 center = wc.center() == Vec3::zero() ? t.position() : t.transformPoint(wc.center());
     RaycastOptions ro;
     // From the suspension origin: ground above it (or around it: the ray starts inside) is the
     // chassis' business, not the wheel's.
