@@ -181,6 +181,61 @@ TEST_F(DrawTest, AnImageTurnsClearTowardItsEdgeAlongASmoothCurve) {
     }
 }
 
+TEST_F(DrawTest, RoundedFillsCoverTheirShapeOnceWithAClearRim) {
+    GameObject* c = canvas();
+    Image* panel = image("Panel", c, {0, 0}, {400, 200});  // x 760..1160, y 440..640
+    panel->color = Color::red();
+    struct Case {
+        float radius;
+        bool antiAliased;
+    } cases[] = {{20, true}, {20, false}, {99, true}, {3, true}};
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.radius);
+        SCOPED_TRACE(cs.antiAliased);
+        panel->cornerRadius = cs.radius;
+        ImGui::GetStyle().AntiAliasedFill = cs.antiAliased;
+        h.frames(1);
+        ImGui::GetStyle().AntiAliasedFill = true;
+        const ImDrawList* l = ImGui::GetBackgroundDrawList();
+        // The triangles' areas add up to the shape's only when none overlap (a pixel blended
+        // twice shows darker) and none is missing.
+        double area = 0;
+        for (const ImDrawCmd& cmd : l->CmdBuffer)
+            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                const ImDrawIdx* ix = l->IdxBuffer.Data + cmd.IdxOffset + i;
+                const ImVec2 a = l->VtxBuffer[cmd.VtxOffset + ix[0]].pos;
+                const ImVec2 b = l->VtxBuffer[cmd.VtxOffset + ix[1]].pos;
+                const ImVec2 e = l->VtxBuffer[cmd.VtxOffset + ix[2]].pos;
+                area += std::fabs((b.x - a.x) * (e.y - a.y) - (e.x - a.x) * (b.y - a.y)) * 0.5;
+            }
+        // Anti-aliased, the rim is a pixel wide, from half a pixel in to half a pixel out.
+        const float grow = cs.antiAliased ? 0.5f : 0.0f;
+        const float r = std::min(cs.radius, 99.0f) + grow;
+        const double expected =
+            (400 + 2 * grow) * (200 + 2 * grow) - (4 - 3.14159265) * double(r) * r;
+        EXPECT_NEAR(area, expected, expected * 0.002);
+        Drawn d = drawn();
+        EXPECT_NEAR(d.minX, 760 - grow, 1e-3);
+        EXPECT_NEAR(d.maxY, 640 + grow, 1e-3);
+        int clear = 0;
+        for (const ImDrawVert& v : d.verts) {
+            const unsigned a = v.col >> IM_COL32_A_SHIFT;
+            EXPECT_TRUE(a == 0 || a == 255);
+            clear += a == 0;
+            if (a == 0) {  // only the outermost rim fades out
+                const bool onEdge =
+                    std::fabs(v.pos.x - d.minX) < 1e-3 || std::fabs(v.pos.x - d.maxX) < 1e-3 ||
+                    std::fabs(v.pos.y - d.minY) < 1e-3 || std::fabs(v.pos.y - d.maxY) < 1e-3;
+                const float cx = std::clamp(v.pos.x, 760 + r - grow, 1160 - r + grow);
+                const float cy = std::clamp(v.pos.y, 440 + r - grow, 640 - r + grow);
+                const bool onArc = std::fabs(std::hypot(v.pos.x - cx, v.pos.y - cy) - r) < 1e-2;
+                EXPECT_TRUE(onEdge || onArc) << v.pos.x << "," << v.pos.y;
+            }
+        }
+        EXPECT_EQ(clear > 0, cs.antiAliased);
+    }
+}
+
 TEST_F(DrawTest, HigherSortOrderDrawsLaterAndRotatedElementsStayRotated) {
     GameObject* top = canvas("Top", 5);
     GameObject* bottom = canvas("Bottom", 0);

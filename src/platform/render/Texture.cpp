@@ -177,8 +177,14 @@ uintptr_t Texture::nativeHandle() const {
     }
     if (paramsDirty_) {
         glBindTexture(GL_TEXTURE_2D, glName_);
+        // The scene samples through its own samplers; these are the UI's and the particles'.
+        // One mip level, the finest that is at most halved on screen (a bias of half a level
+        // turns the rounding into a floor), bilinear within it: software GL then reads four
+        // texels a pixel instead of eight, and pictures drawn at about their size (most of
+        // the HUD's) stay sharp.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        smooth_ ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+                        smooth_ ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, smooth_ ? -0.5f : 0.0f);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth_ ? GL_LINEAR : GL_NEAREST);
         GLint wrap = smooth_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

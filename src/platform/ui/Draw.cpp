@@ -1,5 +1,6 @@
 #include "platform/ui/detail/Draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Overlay.h"
@@ -52,6 +53,79 @@ float areaOf(const Affine2& m, const Rect& r) {
                          m.apply({r.xMax(), r.yMax()}), m.apply({r.xMax(), r.yMin()})};
     return areaOf(pts, 4);
 }
+// Corner segments for a radius: the arc strays at most a tenth of a pixel from the circle.
+int cornerSegments(float radius) {
+    if (radius <= 1.0f) return 1;
+    const float step = 2.0f * std::acos(std::max(0.0f, 1.0f - 0.1f / radius));
+    return std::clamp(static_cast<int>(std::ceil(1.5707964f / step)), 1, 16);
+}
+
+// A rounded rectangle (ImGui's space, y down) cut into large pieces: a centre rectangle, four
+// side strips and four corner fans, and a one-pixel fringe fading the rim when ImGui's
+// anti-aliasing is on. ImGui fans a rounded shape from one corner, and software GL pays for
+// every 4x4 block each of those slivers touches, shading the blocks along them over and over.
+// The pieces share their edges' vertices, so no pixel is blended twice.
+void roundedRect(DrawContext& ctx, ImVec2 lo, ImVec2 hi, ImVec2 uvLo, ImVec2 uvHi, ImU32 col,
+                 float radius) {
+    ImDrawList* dl = ctx.list;
+    radius = std::min(radius, std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f - 1.0f);
+    const bool aa = (dl->Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+    const float fringe = aa ? dl->_FringeScale : 0.0f;
+    if (radius < 0.5f + fringe) {
+        dl->PrimReserve(6, 4);
+        dl->PrimRectUV(lo, hi, uvLo, uvHi, col);
+        return;
+    }
+    const int seg = cornerSegments(radius);
+    const int ring = 4 * (seg + 1);  // rim points, corner by corner, clockwise on screen
+    dl->PrimReserve(6 * 5 + 3 * 4 * seg + (aa ? 6 * ring : 0), 4 + ring * (aa ? 2 : 1));
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    const ImVec2 uvPerPx((uvHi.x - uvLo.x) / (hi.x - lo.x), (uvHi.y - uvLo.y) / (hi.y - lo.y));
+    auto put = [&](float x, float y, ImU32 c) {
+        dl->PrimWriteVtx(ImVec2(x, y),
+                         ImVec2(uvLo.x + (x - lo.x) * uvPerPx.x, uvLo.y + (y - lo.y) * uvPerPx.y),
+                         c);
+    };
+    // Corner centres from the top-left, clockwise on screen.
+    const ImVec2 centre[4] = {{lo.x + radius, lo.y + radius},
+                              {hi.x - radius, lo.y + radius},
+                              {hi.x - radius, hi.y - radius},
+                              {lo.x + radius, hi.y - radius}};
+    for (const ImVec2& c : centre) put(c.x, c.y, col);
+    // The rim at full colour, then (anti-aliased) the fringe's clear outer edge a pixel out.
+    const ImU32 clear = col & ~IM_COL32_A_MASK;
+    for (int pass = 0; pass < (aa ? 2 : 1); ++pass) {
+        const float r = radius + (pass == 0 ? -0.5f : 0.5f) * fringe;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i <= seg; ++i) {
+                const float a = 3.1415927f * (1.0f + 0.5f * (k + static_cast<float>(i) / seg));
+                put(centre[k].x + std::cos(a) * r, centre[k].y + std::sin(a) * r,
+                    pass == 0 ? col : clear);
+            }
+    }
+    auto tri = [&](int a, int b, int c) {
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + a));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + b));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + c));
+    };
+    auto quad = [&](int a, int b, int c, int d) {
+        tri(a, b, c);
+        tri(a, c, d);
+    };
+    auto rim = [&](int k, int i) { return 4 + k * (seg + 1) + i; };
+    quad(0, 1, 2, 3);
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) & 3;
+        quad(k, rim(k, seg), rim(next, 0), next);  // the side from this corner to the next
+        for (int i = 0; i < seg; ++i) tri(k, rim(k, i), rim(k, i + 1));
+    }
+    if (aa)
+        for (int j = 0; j < ring; ++j) {
+            const int n = (j + 1) % ring;
+            quad(4 + j, 4 + n, 4 + ring + n, 4 + ring + j);
+        }
+}
+
 }  // namespace
 
 void fillFan(DrawContext& ctx, uintptr_t texture, const Vec2* pts, const Vec2* uvs, int count,
@@ -80,17 +154,16 @@ void fillRect(DrawContext& ctx, const Affine2& m, const Rect& r, uintptr_t textu
         Vec2 lo = m.apply(r.min()), hi = m.apply(r.max());
         ImVec2 pMin(lo.x, ctx.screenHeight - hi.y), pMax(hi.x, ctx.screenHeight - lo.y);
         float px = rounding * m.uniformScale();
-        if (texture) {
-            ImVec2 uv0 = imUv({uvMin.x, uvMax.y}), uv1 = imUv({uvMax.x, uvMin.y});
-            if (px > 0)
-                ctx.list->AddImageRounded(reinterpret_cast<ImTextureID>(texture), pMin, pMax, uv0,
-                                          uv1, col, px);
-            else
-                ctx.list->AddImage(reinterpret_cast<ImTextureID>(texture), pMin, pMax, uv0, uv1,
-                                   col);
+        const ImVec2 uv0 = texture ? imUv({uvMin.x, uvMax.y}) : ctx.whiteUv;
+        const ImVec2 uv1 = texture ? imUv({uvMax.x, uvMin.y}) : ctx.whiteUv;
+        if (texture) ctx.list->PushTextureID(reinterpret_cast<ImTextureID>(texture));
+        if (px > 0) {
+            roundedRect(ctx, pMin, pMax, uv0, uv1, col, px);
         } else {
-            ctx.list->AddRectFilled(pMin, pMax, col, px);
+            ctx.list->PrimReserve(6, 4);
+            ctx.list->PrimRectUV(pMin, pMax, uv0, uv1, col);
         }
+        if (texture) ctx.list->PopTextureID();
         return;
     }
     Vec2 pts[4] = {m.apply({r.xMin(), r.yMin()}), m.apply({r.xMin(), r.yMax()}),
