@@ -25,9 +25,12 @@ void Autoplay::stepShop(C_GameManager& gm, double inState) {
     switch (shopStep_) {
         case ShopStep::OpenGarage:
             shopStep_ = ShopStep::CoinUpgrades;
-            if (garage) {
+            // The garage button opens the garage itself: opening it here as well would switch
+            // screens twice for one press, and a replay, which has only the press, once.
+            if (garage && !clickWired("C_GameManager", "Upgradeclicked")) {
+                log::info("autoplay: no garage button is wired; opening the garage directly");
                 gm.OpenMenu(garage);
-                clickWired("C_GameManager", "Upgradeclicked");
+                gm.Upgradeclicked();
             }
             return;
         case ShopStep::CoinUpgrades:
@@ -39,8 +42,10 @@ void Autoplay::stepShop(C_GameManager& gm, double inState) {
         case ShopStep::BackToMenu:
             if (inState < 0.4) return;
             shopStep_ = ShopStep::StartRun;
-            if (inGarage) {
-                if (!clickWired("C_GameManager", "SelectVehicle")) gm.SelectVehicle();
+            // The select button goes back to the menu itself.
+            if (inGarage && !clickWired("C_GameManager", "SelectVehicle")) {
+                log::info("autoplay: no select button is wired; leaving the garage directly");
+                gm.SelectVehicle();
                 gm.OpenMenu(gm.mainMenu.get());
             }
             stateSince_ = time::gameTime();

@@ -13,6 +13,8 @@ export TMPDIR="$tmp/tmpdir"
 mkdir -p "$TMPDIR"
 # A report without its wall times, which are the only values allowed to differ.
 steady() { grep -v '"wallSeconds"' "$1"; }
+# The screens a session's log says it switched to, in order.
+screens() { grep -o 'screen: .*' "$1"; }
 play() { # NAME ARGS...: a headless autoplay session in its own data folder
     local name=$1
     shift
@@ -71,6 +73,10 @@ replay)
         # The recorded presses play it, not the autoplay again.
         ! grep -q "autoplay:" "$tmp/$rec.replay" || fail "$rec: the autoplay ran in the replay"
     done
+    # Those presses run the same rules as in the session, once each: a replay switches screens
+    # just as its session did.
+    cmp -s <(screens "$tmp/rec.out") <(screens "$tmp/s.replay") \
+        || fail "the replay switched screens otherwise: $(diff <(screens "$tmp/rec.out") <(screens "$tmp/s.replay") | head -10)"
     # Without one of its recorded upgrade clicks it is another session: the replay says so.
     awk '/"press"/ && /Engine\/Upgrade/ && !done { done = 1; next } { print }' "$tmp/s.rec" >"$tmp/u.rec"
     cmp -s "$tmp/s.rec" "$tmp/u.rec" && fail "the recording has no upgrade click"
@@ -191,6 +197,31 @@ assert $speed < 4 or wall <= recorded / 1.8, ('4x played below 1.8x', recorded, 
     # Headless, the same replay runs flat out.
     timeout 60 "$game" --headless --replay "$tmp/i.rec" >"$tmp/h.out" 2>&1 || fail "headless"
     ! grep -q "^replay: watched" "$tmp/h.out" || fail "a headless replay was paced"
+    ;;
+window)
+    # A session played in a window replays to its recorded state, headless and watched. Its
+    # frames are longer than a headless session's, so one frame often runs several things
+    # timed a little apart (a menu's switch-off and switch-on): a rule run that the recording
+    # does not hold shows here. Short ads keep the two runs near a minute.
+    [ -n "${DISPLAY:-}" ] || { echo "skipped: no display"; exit 0; }
+    cat >"$tmp/ads.json" <<'JSON'
+{ "network1": { "interstitial": { "length": 0.5 }, "rewarded": { "length": 0.5 },
+                "appOpen": { "length": 0.5 } },
+  "network2": { "interstitial": { "length": 0.5 }, "rewarded": { "length": 0.5 } } }
+JSON
+    # No leak check in a window (see the watch case).
+    windowed=(env "ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --quality low)
+    timeout 180 "${windowed[@]}" --offline --autoplay 2 --seed 1 --window 426x240 \
+        --ad-sim "$tmp/ads.json" --data-dir "$tmp/w" --record "$tmp/w.rec" >"$tmp/w.out" 2>&1 \
+        || fail "window session: exit code $?: $(tail -5 "$tmp/w.out")"
+    timeout 60 "$game" --headless --replay "$tmp/w.rec" >"$tmp/h.replay" 2>&1 \
+        || fail "headless: $(grep '^replay' "$tmp/h.replay")"
+    grep -q "^replay: matches the recording" "$tmp/h.replay" || fail "headless: no match line"
+    cmp -s <(screens "$tmp/w.out") <(screens "$tmp/h.replay") \
+        || fail "the replay switched screens otherwise: $(diff <(screens "$tmp/w.out") <(screens "$tmp/h.replay") | head -10)"
+    timeout 60 "${windowed[@]}" --replay "$tmp/w.rec" --replay-speed 4 >"$tmp/v.replay" 2>&1 \
+        || fail "watched: $(grep '^replay' "$tmp/v.replay")"
+    grep -q "^replay: matches the recording" "$tmp/v.replay" || fail "watched: no match line"
     ;;
 *)
     fail "unknown case $case_"
