@@ -580,6 +580,26 @@ TEST_F(Visual, TheShadowMapIsKeptWhileNothingMovesAndFollowsAMovingCaster) {
     EXPECT_EQ(redrawn, 5);
 }
 
+TEST_F(Visual, CastersOutOfViewCastOnlyWhereTheirShadowCanReachIt) {
+    h->frames(2);
+    capture();
+    // Ground in view that the box above the camera's shoulder will shade.
+    const Vec3 spot{-1.3f, 0, -2.1f};
+    const double open = atWorld(spot).luma();
+    auto extra = [&](const char* name, Vec3 at) {
+        auto* r = h->make(name)->addComponent<MeshRenderer>();
+        r->mesh = meshes::box({1.6f, 1.6f, 1.6f});
+        r->material = std::make_shared<Material>(Color(0.2f, 0.2f, 0.9f));
+        r->transform().setPosition(at);
+    };
+    extra("Overhead", {-3, 4, -5});     // above and behind the view; the sun throws it forward
+    extra("Behind", {-12, 0.8f, -15});  // its shadow falls further behind the camera
+    h->frames(2);
+    capture();
+    EXPECT_LT(atWorld(spot).luma(), open * 0.8) << "the shadow of a caster out of view";
+    EXPECT_EQ(render->lastFrameStats().shadowCasters, 2) << "the red box and the overhead one";
+}
+
 TEST_F(Visual, EveryDrawingPassIsTimedAndNamed) {
     h->frames(6);  // timer queries come back a frame or two later
     const FrameStats& s = render->lastFrameStats();

@@ -44,10 +44,19 @@ void frustumPlanes(const Mat4& m, Plane out[6]) {
         if (len > 0) out[i] = {out[i].a / len, out[i].b / len, out[i].c / len, out[i].d / len};
     }
 }
+float planeDistance(const Plane& p, Vec3 c) {
+    return p.a * c.x + p.b * c.y + p.c * c.z + p.d;
+}
 bool sphereVisible(const Plane planes[6], Vec3 c, float r) {
     for (int i = 0; i < 6; ++i)
-        if (planes[i].a * c.x + planes[i].b * c.y + planes[i].c * c.z + planes[i].d < -r)
-            return false;
+        if (planeDistance(planes[i], c) < -r) return false;
+    return true;
+}
+// Whether the sphere swept from c to `end` (a caster and where its shadow can fall) reaches
+// into the view: it stays out only when both ends lie beyond the same plane.
+bool sweptVisible(const Plane planes[6], Vec3 c, Vec3 end, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (planeDistance(planes[i], c) < -r && planeDistance(planes[i], end) < -r) return false;
     return true;
 }
 
@@ -323,6 +332,10 @@ void SceneRenderer::gatherItems() {
         0.5f * static_cast<float>(v.height) / std::tan(clampf(fov, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     const float texelsPerMetre =
         static_cast<float>(std::clamp(quality_.shadowMapSize, 256, 4096)) / (2 * v.shadowRadius);
+    // How far along the light a caster's shadow is looked for: the depth of the shadow box.
+    const Vec3 shadowReach =
+        v.shadowLight >= 0 ? v.lights[v.shadowLight]->transform().forward() * (v.shadowRadius * 2)
+                           : Vec3::zero();
     const std::vector<MeshRenderer*>& all = liveRenderers().items;
     for (size_t i = 0; i < all.size(); ++i) {
         // The renderers, their objects and meshes lie all over the heap, and this loop mostly
@@ -357,7 +370,10 @@ void SceneRenderer::gatherItems() {
             Vec3 lc = v.lightView.transformPoint(b.center) - v.lightCenter;
             const float sr = v.shadowRadius;
             inShadowMap = std::fabs(lc.x) < sr + radius && std::fabs(lc.y) < sr + radius;
-            if (inShadowMap && r->castShadows && !transparent && lc.z < sr * 2 + radius) {
+            // A caster whose shadow cannot fall anywhere in view is left out of the map: part
+            // of the square lies beside or behind the view.
+            if (inShadowMap && r->castShadows && !transparent && lc.z < sr * 2 + radius &&
+                sweptVisible(v.planes, b.center, b.center + shadowReach, radius)) {
                 // Its size in shadow-map texels picks the caster's version: the same for every
                 // view, so its shadow does not change as the camera comes closer.
                 const Mesh* caster = authored->lodFor(radius * texelsPerMetre);
