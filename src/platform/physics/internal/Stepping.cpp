@@ -222,8 +222,10 @@ void World::writeBack() {
     noteUntouchedBodies();
     // Parents first, as in the hierarchy: a parent's pose moves its children.
     std::vector<BodyRec*>& moved = dynamics.moved;
-    std::sort(moved.begin(), moved.end(),
-              [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; });
+    // Bullet lists its bodies mostly in the order they joined, which is usually ours already.
+    auto byOrder = [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; };
+    if (!std::is_sorted(moved.begin(), moved.end(), byOrder))
+        std::sort(moved.begin(), moved.end(), byOrder);
     for (BodyRec* bp : moved) {
         BodyRec& b = *bp;
         btRigidBody& body = *b.body;
