@@ -7,6 +7,7 @@
 // references read empty from the moment destruction begins.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -247,27 +248,33 @@ namespace component_kinds {
 // chain every time.
 class KindTable {
 public:
+    struct Slot {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+        // Bytes from the class's Component part to its T part, for a cross-cast.
+        std::ptrdiff_t offset = 0;
+    };
     // 1 = a T, 0 = not, -1 = not known yet.
     int find(const std::type_info* type) const {
-        if (slots_.empty()) return -1;
+        const Slot* s = slot(type);
+        return s ? s->isT : -1;
+    }
+    const Slot* slot(const std::type_info* type) const {
+        if (slots_.empty()) return nullptr;
         for (size_t i = hash(type);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].type == type) return slots_[i].isT;
-            if (!slots_[i].type) return -1;
+            if (slots_[i].type == type) return &slots_[i];
+            if (!slots_[i].type) return nullptr;
         }
     }
-    void add(const std::type_info* type, bool isT) {
+    void add(const std::type_info* type, bool isT, std::ptrdiff_t offset = 0) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
         size_t i = hash(type);
         while (slots_[i].type) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = {type, isT};
+        slots_[i] = {type, isT, offset};
         ++count_;
     }
 
 private:
-    struct Slot {
-        const std::type_info* type = nullptr;
-        bool isT = false;
-    };
     size_t hash(const std::type_info* type) const {
         return (reinterpret_cast<uintptr_t>(type) >> 4) & (slots_.size() - 1);
     }
@@ -276,7 +283,7 @@ private:
         slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
         count_ = 0;
         for (const Slot& s : old)
-            if (s.type) add(s.type, s.isT);
+            if (s.type) add(s.type, s.isT, s.offset);
     }
     std::vector<Slot> slots_;
     size_t count_ = 0;
@@ -292,6 +299,21 @@ bool isA(const Component* c) {
     table.add(type, isT);
     return isT;
 }
+
+// The component as a T that is not one of its bases (an interface such as a fade target). The
+// T part of an object sits at the same place in every object of its class, so the cast is
+// made once per class and the distance kept.
+template <typename T>
+T* crossCast(Component* c) {
+    thread_local KindTable table;
+    const std::type_info* type = &typeid(*c);
+    if (const KindTable::Slot* s = table.slot(type))
+        return s->isT ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s->offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    table.add(type, t != nullptr,
+              t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : std::ptrdiff_t{0});
+    return t;
+}
 }  // namespace component_kinds
 
 // The component as a T, or null: a bit test for the tagged classes, a look-up by class for the
@@ -306,9 +328,7 @@ T* componentCast(Component* c) {
         // A class that is a T is one the same way for all its objects, so the answer is kept.
         return c && component_kinds::isA<T>(c) ? static_cast<T*>(c) : nullptr;
     }
-    // A cross-cast (an interface such as a fade target): a class that is not one never is, so
-    // only classes that are pay for the cast.
-    return c && component_kinds::isA<T>(c) ? dynamic_cast<T*>(c) : nullptr;
+    return c ? component_kinds::crossCast<T>(c) : nullptr;
 }
 template <typename T>
 const T* componentCast(const Component* c) {
