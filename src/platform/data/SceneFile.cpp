@@ -224,8 +224,10 @@ struct ParsedFile {
     }
 };
 std::map<std::string, ParsedFile>& parsedFiles() {
-    static std::map<std::string, ParsedFile> files;
-    return files;
+    // Kept to the end of the process and not torn down then: freeing a parsed level node by
+    // node at exit cost a third of what loading a run's scene does.
+    static auto* files = new std::map<std::string, ParsedFile>;
+    return *files;
 }
 
 // The document's objects array, or nullopt (logged) when the text is no scene document.
