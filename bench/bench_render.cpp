@@ -1,7 +1,7 @@
 // Frame cost of a real level against a naive renderer, in the same window of the same process.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render [--theme N] [--runs N]
-//       [--quality low|medium|high] [--assets DIR] [--shots DIR] [--size WxH]
+//       [--quality low|medium|high] [--assets DIR] [--shots DIR] [--size WxH] [--trace FILE]
 //
 // A theme scene is played by a scripted player (Play, gas down the ramp, boost in the air, the
 // crash, the result screen) with the game's own systems at the fixed frame time, so every
@@ -59,6 +59,7 @@ struct Args {
     std::string quality;  // empty: the game's default (automatic)
     std::string assets;   // empty: the source tree's
     std::string shots;    // a folder: write screenshots of the run there instead of timing
+    std::string trace;    // a file: one line per timed frame, to find what makes slow frames
 };
 
 double quantile(std::vector<double> v, double q) {
@@ -236,6 +237,13 @@ int timing(const Args& a) {
         for (int i = 0; i < 30; ++i) naive->frame(a.width, a.height);  // warm: shaders, buffers
         if (bench::alloc::available()) bench::alloc::arm();
         double runStart = -1;
+        FILE* trace = a.trace.empty() ? nullptr : std::fopen(a.trace.c_str(), r ? "a" : "w");
+        if (trace && r == 0)
+            std::fprintf(trace,
+                         "# %dx%d frame game_s render_ms naive_ms cpu_ms shadow_redrawn "
+                         "quality draws vertices shadow_vertices particles opaque_main_ms "
+                         "ui_main_ms swap_ms\n",
+                         a.width, a.height);
         for (int frame = 0;; ++frame) {
             // Every fourth frame finishes each pass before the next starts, which tells what
             // each pass costs on its own; those frames are left out of the frame times.
@@ -287,7 +295,15 @@ int timing(const Args& a) {
             s.naiveCpu.push_back(processCpuMs() - c0);
             after = bench::alloc::snapshot();
             addAllocs(s.naiveAllocs, bench::alloc::difference(before, after));
+            if (trace)
+                std::fprintf(trace, "%d %.3f %.3f %.3f %.3f %d %d %d %d %d %d %.3f %.3f %.3f\n",
+                             frame, run->gameTime(), st.frameMs, s.naive.back(), frameCpu,
+                             st.shadowRefreshed ? 1 : 0, static_cast<int>(run->render().quality()),
+                             st.drawCalls, st.vertices, st.shadowVertices, st.particlesDrawn,
+                             st.passes[static_cast<int>(wf::render::Pass::Opaque)].cpuMs,
+                             st.passes[static_cast<int>(wf::render::Pass::UI)].cpuMs, st.swapMs);
         }
+        if (trace) std::fclose(trace);
         bench::alloc::disarm();
         if (!run->failure().empty()) {
             std::fprintf(stderr, "bench_render: the run failed: %s\n", run->failure().c_str());
@@ -363,11 +379,12 @@ std::map<std::string, double> child(const Args& a, const char* kind, int w, int 
     std::string self(4096, '\0');
     ssize_t len = readlink("/proc/self/exe", self.data(), self.size() - 1);
     self.resize(len > 0 ? static_cast<size_t>(len) : 0);
-    std::string cmd = "'" + self + "' --child " + kind + " --size " + std::to_string(w) + "x" +
-                      std::to_string(h) + " --theme " + std::to_string(a.theme) + " --runs " +
-                      std::to_string(a.runs) +
-                      (a.quality.empty() ? "" : " --quality " + a.quality) +
-                      (a.assets.empty() ? "" : " --assets '" + a.assets + "'");
+    std::string cmd =
+        "'" + self + "' --child " + kind + " --size " + std::to_string(w) + "x" +
+        std::to_string(h) + " --theme " + std::to_string(a.theme) + " --runs " +
+        std::to_string(a.runs) + (a.quality.empty() ? "" : " --quality " + a.quality) +
+        (a.assets.empty() ? "" : " --assets '" + a.assets + "'") +
+        (a.trace.empty() ? "" : " --trace '" + a.trace + "." + std::to_string(w) + "'");
     std::map<std::string, double> out;
     std::fflush(stdout);
     FILE* p = popen(cmd.c_str(), "r");
@@ -405,6 +422,8 @@ bool parse(int argc, char** argv, Args& a) {
             a.assets = v;
         else if (k == "--shots")
             a.shots = v;
+        else if (k == "--trace")
+            a.trace = v;
         else
             return false;
         ++i;
@@ -419,7 +438,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, a)) {
         std::fprintf(stderr,
                      "usage: bench_render [--theme 1..5] [--runs N] [--quality low|medium|high] "
-                     "[--assets DIR] [--shots DIR]\n");
+                     "[--assets DIR] [--shots DIR] [--trace FILE]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY")) {
