@@ -443,6 +443,47 @@ TEST_F(Visual, ASpeckFarAwayIsLeftOutAndTheSameObjectNearbyIsDrawn) {
     EXPECT_TRUE(c.r > 120 && c.g > 120 && c.b < 80) << c.r << "," << c.g << "," << c.b;
 }
 
+TEST_F(Visual, ARoundMeshAFewPixelsAcrossDrawsAsItsBoxInItsMeanColour) {
+    auto ball = meshes::sphere(0.5f, 6, 12);
+    // Yellow and cyan vertices: the box takes their mean, green.
+    std::vector<Color> colours(ball->vertexCount());
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = i % 2 ? Color(1, 1, 0) : Color(0, 1, 1);
+    ball->setColors(colours);
+    auto* r = h->make("Ball")->addComponent<MeshRenderer>();
+    r->mesh = ball;
+    r->material = std::make_shared<Material>(Color::white());
+    r->gameObject().setActive(false);
+    h->frames(1);
+    const int others = render->lastFrameStats().vertices;
+    r->gameObject().setActive(true);
+    struct Case {
+        Vec3 at, scale;
+        bool box;  // about 3.5 pixels in radius: its box
+    } cases[] = {
+        {{0, 4, 90}, {1, 1, 1}, true},
+        {{4, 4, 90}, {-1, 1, 1}, true},  // mirrored: its faces still turn the right way
+        {{-2.2f, 1.2f, 0}, {1, 1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x);
+        r->transform().setPosition(c.at);
+        r->transform().setLocalScale(c.scale);
+        h->frames(2);
+        capture();
+        const int drawn = render->lastFrameStats().vertices - others;
+        if (!c.box) {
+            EXPECT_EQ(drawn, static_cast<int>(ball->vertexCount()));
+            continue;
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_LE(drawn, 12);  // three faces at most
+        const Rgb px = atWorld(c.at);
+        EXPECT_TRUE(px.g > 100 && px.g > px.r + 30 && px.g > px.b + 30)
+            << px.r << "," << px.g << "," << px.b;
+    }
+}
+
 TEST_F(Visual, AMeshSmallOnScreenDrawsItsCoarseVersionsAndItsShadowOneForItsSizeInTheMap) {
     render->setQuality(Quality::High);
     const Vec3 size{1.6f, 1.6f, 1.6f};

@@ -29,6 +29,22 @@ Mesh::~Mesh() {
     detail::releaseGpu(detail::GpuKind::Buffer, gpu_.ibo, gpu_.context);
 }
 
+Color Mesh::meanColor() const {
+    if (meanVersion_ == version_) return mean_;
+    meanVersion_ = version_;
+    const size_t n = colors_.size() >= vertices_.size() ? vertices_.size() : 0;
+    float sum[4] = {};
+    for (size_t i = 0; i < n; ++i) {
+        sum[0] += colors_[i].r;
+        sum[1] += colors_[i].g;
+        sum[2] += colors_[i].b;
+        sum[3] += colors_[i].a;
+    }
+    const float inv = n ? 1.0f / static_cast<float>(n) : 0.0f;
+    mean_ = n ? Color(sum[0] * inv, sum[1] * inv, sum[2] * inv, sum[3] * inv) : Color::white();
+    return mean_;
+}
+
 std::shared_ptr<Mesh> Mesh::clone() const {
     auto m = std::make_shared<Mesh>();
     m->vertices_ = vertices_;

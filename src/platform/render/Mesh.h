@@ -115,6 +115,10 @@ public:
         return m;
     }
 
+    // The mean of the vertex colours (white without them): the one colour of the mesh drawn
+    // as a speck. Worked out again after a change.
+    Color meanColor() const;
+
     // Bumped by every change; the renderer re-uploads when it differs from the uploaded one.
     uint64_t version() const { return version_; }
     void markChanged() { ++version_; }
@@ -142,6 +146,8 @@ private:
     uint64_t lodVersion_ = 0;  // the version the coarse one was made for
     uint64_t version_ = 1;
     mutable Gpu gpu_;
+    mutable Color mean_;
+    mutable uint64_t meanVersion_ = 0;  // the version mean_ was worked out for
 };
 
 }  // namespace wf::render

@@ -23,6 +23,12 @@ constexpr size_t kMergeMaxVertices = 512;
 // in the fog costs the vertices of a whole crate. Half the far field of a level is such specks.
 constexpr float kMinPixels = 1.5f;
 
+// Small meshes of more faces than a box under this radius on screen (in pixels) are drawn as
+// their bounding box in their mean colour: at a few pixels across the shape does not show, and
+// half of a level frame's merged faces are such specks, which software GL sets up one by one
+// on the app's thread.
+constexpr float kBoxPixels = 4.0f;
+
 // Attributes 0..3 of the interleaved vertex layout, from the bound array buffer.
 inline void setVertexLayout() {
     glEnableVertexAttribArray(0);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
@@ -223,6 +224,43 @@ void SceneRenderer::appendMerged(const Item& it, bool depthOnly) {
         d += 3;
     }
     idx.resize(static_cast<size_t>(d - idx.data()));
+}
+
+void SceneRenderer::appendBox(const Item& it) {
+    const Mat4& m = it.renderer->transform().localToWorld();
+    const Bounds b = it.mesh->bounds();
+    const Material& mat = orDefault(it.material);
+    const Color mean = it.mesh->meanColor();
+    const Color c{mean.r * mat.color.r, mean.g * mat.color.g, mean.b * mat.color.b,
+                  mean.a * mat.color.a};
+    Vec3 nm[3];
+    normalMatrix(m, nm);
+    const Vec3 eye = view_.camPos;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float ext[3] = {b.extents.x, b.extents.y, b.extents.z};
+    for (int i = 0; i < 3; ++i)
+        for (float side : {-1.0f, 1.0f}) {
+            const Vec3 u = axes[(i + 1) % 3] * ext[(i + 1) % 3];
+            const Vec3 v = axes[(i + 2) % 3] * ext[(i + 2) % 3];
+            const Vec3 centre = b.center + axes[i] * (ext[i] * side);
+            // The inverse transpose carries the face's normal out of a mirrored transform too.
+            const Vec3 n = nm[0] * (axes[i].x * side) + nm[1] * (axes[i].y * side) +
+                           nm[2] * (axes[i].z * side);
+            const Vec3 wc = m.transformPoint(centre);
+            if (dot(n, eye - wc) <= 0) continue;
+            Vec3 corner[4] = {m.transformPoint(centre - u - v), m.transformPoint(centre + u - v),
+                              m.transformPoint(centre + u + v), m.transformPoint(centre - u + v)};
+            const Vec3 turn = cross(corner[1] - corner[0], corner[2] - corner[0]);
+            if (dot(turn, turn) == 0) continue;  // a flat box has no side faces
+            // Clockwise seen from outside, as the world's front faces wind.
+            if (dot(turn, n) < 0) std::swap(corner[1], corner[3]);
+            const auto base = static_cast<uint32_t>(mergedVerts_.size() / kVertexFloats);
+            for (const Vec3& p : corner)
+                mergedVerts_.insert(mergedVerts_.end(),
+                                    {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, 0, 0});
+            mergedIdx_.insert(mergedIdx_.end(),
+                              {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
 }
 
 void SceneRenderer::appendFacing(const Item& it, std::vector<uint32_t>& out) const {

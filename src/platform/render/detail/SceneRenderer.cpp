@@ -391,9 +391,12 @@ void SceneRenderer::gatherItems() {
             continue;
         }
         // Whatever lies outside the shadow map is drawn without the shadow lookup.
+        const int key = variantOf(mat, inShadowMap);
         (transparent ? transparent_ : opaque_)
-            .push_back(
-                {r, mesh, mat, transparent ? d2 : dist + radius, variantOf(mat, inShadowMap)});
+            .push_back({r, mesh, mat, transparent ? d2 : dist + radius, key,
+                        !transparent && !(key & lit::kTextured) && mesh->triangleCount() > 12 &&
+                            mesh->vertexCount() <= kMergeMaxVertices &&
+                            radius * pixelsAt1m < kBoxPixels * dist});
     }
     auto byState = [](const Item& a, const Item& b) {
         if (a.key != b.key) return a.key < b.key;
@@ -474,7 +477,10 @@ void SceneRenderer::buildStreams() {
             continue;
         }
         uint32_t first = static_cast<uint32_t>(mergedIdx_.size());
-        appendMerged(it, false);
+        if (it.box)
+            appendBox(it);
+        else
+            appendMerged(it, false);
         if (!merged_.empty() && merged_.back().key == it.key &&
             batchOrder(merged_.back().material, it.material) == 0) {
             merged_.back().indexCount += static_cast<uint32_t>(mergedIdx_.size()) - first;

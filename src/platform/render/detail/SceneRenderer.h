@@ -66,8 +66,9 @@ private:
         const MeshRenderer* renderer;
         const Mesh* mesh;  // the renderer's, or its coarser version when small on screen
         const Material* material;
-        float depth;  // opaque: distance to the far end; transparent: squared distance
-        int key;      // lit program variant
+        float depth;       // opaque: distance to the far end; transparent: squared distance
+        int key;           // lit program variant
+        bool box = false;  // a speck in the merged stream, drawn as its bounding box
     };
     struct Merged {
         const Material* material;  // the first of the materials it draws (see batchOrder)
@@ -126,6 +127,9 @@ private:
     void buildStreams();
     void gatherParticles();
     void appendMerged(const Item& it, bool depthOnly);
+    // Appends the faces of `it`'s bounding box that turn towards the camera, in the mesh's mean
+    // colour, to the merged stream.
+    void appendBox(const Item& it);
     // Appends the indices of the faces of `it`'s mesh that turn towards the camera.
     void appendFacing(const Item& it, std::vector<uint32_t>& out) const;
     void writeInstance(const MeshRenderer& r, float* out) const;
