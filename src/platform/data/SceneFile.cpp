@@ -27,11 +27,69 @@ std::optional<std::string> readFile(const std::string& file, const std::string& 
     return std::move(r.bytes);
 }
 
-// A member of a JSON object, or null: one lookup where contains() and [] would take two.
-const json* member(const json& o, const char* key) {
-    auto it = o.find(key);
-    return it == o.end() ? nullptr : &*it;
-}
+// The members a scene object may have, found in one walk over those it has: a level's objects
+// carry two or three of the ten, and a look-up for each of the ten was a good share of
+// building them at every run.
+struct ObjectMembers {
+    const json* name = nullptr;
+    const json* templ = nullptr;
+    const json* tag = nullptr;
+    const json* layer = nullptr;
+    const json* position = nullptr;
+    const json* rotation = nullptr;
+    const json* scale = nullptr;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const json* active = nullptr;
+
+    explicit ObjectMembers(const json& o) {
+        if (!o.is_object()) return;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const std::string& k = it.key();
+            const json* v = &*it;
+            if (k == "name")
+                name = v;
+            else if (k == "template")
+                templ = v;
+            else if (k == "tag")
+                tag = v;
+            else if (k == "layer")
+                layer = v;
+            else if (k == "position")
+                position = v;
+            else if (k == "rotation")
+                rotation = v;
+            else if (k == "scale")
+                scale = v;
+            else if (k == "components")
+                components = v;
+            else if (k == "children")
+                children = v;
+            else if (k == "active")
+                active = v;
+        }
+    }
+};
+
+// The same for a component entry.
+struct ComponentMembers {
+    const json* type = nullptr;
+    const json* enabled = nullptr;
+    const json* fields = nullptr;
+
+    explicit ComponentMembers(const json& c) {
+        if (!c.is_object()) return;
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            const std::string& k = it.key();
+            if (k == "type")
+                type = &*it;
+            else if (k == "enabled")
+                enabled = &*it;
+            else if (k == "fields")
+                fields = &*it;
+        }
+    }
+};
 
 Transform* findBelow(Transform& from, std::string_view path) {
     return from.find(path);
@@ -57,24 +115,30 @@ public:
             log::error(source_ + ": an object entry is not a JSON object");
             return nullptr;
         }
-        std::string name = check_.text(o, "name", "GameObject");
+        const ObjectMembers m(o);
+        std::string name = "GameObject";
+        if (m.name) {
+            if (m.name->is_string())
+                name = m.name->get<std::string>();
+            else
+                check_.wrongType({}, "name", "a text", *m.name);
+        }
         GameObject* g = nullptr;
-        if (const json* tj = member(o, "template")) {
+        if (const json* tj = m.templ) {
             std::string tpath = tj->is_string() ? tj->get<std::string>() : "";
             GameObject* t = templateObject(tpath);
             if (t) {
                 g = GameObject::instantiate(*t, parent);
                 if (!parent && g->scene() != &scene_) Engine::get().moveToScene(g, &scene_);
-                if (member(o, "name")) g->setName(name);
+                if (m.name) g->setName(name);
             } else {
                 log::error(source_ + ": " + name + ": template '" + tpath +
                            "' not found; an empty object stands in");
             }
         }
         if (!g) g = GameObject::createIn(scene_, name, parent);
-        if (const json* tag = member(o, "tag"); tag && tag->is_string())
-            g->setTag(tag->get<std::string>());
-        if (const json* lj = member(o, "layer")) {
+        if (const json* tag = m.tag; tag && tag->is_string()) g->setTag(tag->get<std::string>());
+        if (const json* lj = m.layer) {
             const json& l = *lj;
             int index = -1;
             if (jsonfile::toInt(l, index) && index >= 0 && index < 32) {
@@ -90,24 +154,24 @@ public:
         }
         Transform& t = g->transform();
         Vec3 v;
-        if (check_.vec3(o, "position", v, name)) t.setLocalPosition(v);
-        if (check_.vec3(o, "rotation", v, name)) t.setLocalRotation(Quat::euler(v));
-        if (check_.vec3(o, "scale", v, name)) t.setLocalScale(v);
-        if (const json* cs = member(o, "components")) {
+        if (vec3(m.position, "position", v, name)) t.setLocalPosition(v);
+        if (vec3(m.rotation, "rotation", v, name)) t.setLocalRotation(Quat::euler(v));
+        if (vec3(m.scale, "scale", v, name)) t.setLocalScale(v);
+        if (const json* cs = m.components) {
             if (!cs->is_array()) {
                 log::error(source_ + ": " + name + ": components must be an array");
             } else {
                 for (const json& c : *cs) addComponent(*g, c);
             }
         }
-        if (const json* chs = member(o, "children")) {
+        if (const json* chs = m.children) {
             if (chs->is_array()) {
                 for (const json& ch : *chs) build(ch, &t, depth + 1);
             } else {
                 log::error(source_ + ": " + name + ": children must be an array");
             }
         }
-        if (const json* a = member(o, "active"); a && a->is_boolean()) g->setActive(a->get<bool>());
+        if (const json* a = m.active; a && a->is_boolean()) g->setActive(a->get<bool>());
         return g;
     }
 
@@ -146,8 +210,17 @@ private:
         std::string context;
     };
 
+    // A member read as [x, y, z], as the file reader does.
+    bool vec3(const json* v, std::string_view key, Vec3& out, std::string_view where) const {
+        if (!v) return false;
+        if (jsonfile::toVec3(*v, out)) return true;
+        check_.wrongType(where, key, "[x, y, z] numbers", *v);
+        return false;
+    }
+
     void addComponent(GameObject& g, const json& c) {
-        const json* tj = c.is_object() ? member(c, "type") : nullptr;
+        const ComponentMembers m(c);
+        const json* tj = m.type;
         if (!tj || !tj->is_string()) {
             log::error(source_ + ": " + g.name() + ": a component entry needs a \"type\"");
             return;
@@ -165,9 +238,8 @@ private:
             }
             comp = g.addComponent(std::move(made));
         }
-        if (const json* e = member(c, "enabled"); e && e->is_boolean())
-            comp->setEnabled(e->get<bool>());
-        if (const json* f = member(c, "fields")) reader_.apply(*f, *comp);
+        if (const json* e = m.enabled; e && e->is_boolean()) comp->setEnabled(e->get<bool>());
+        if (const json* f = m.fields) reader_.apply(*f, *comp);
     }
 
     GameObject* locate(const std::vector<GameObject*>& roots, std::string path) {
