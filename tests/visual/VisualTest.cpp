@@ -621,6 +621,24 @@ TEST_F(Visual, TheShadowMapIsKeptWhileNothingMovesAndFollowsAMovingCaster) {
     EXPECT_EQ(redrawn, 5);
 }
 
+TEST_F(Visual, AShadowFollowsItsCasterAcrossQualityChangesWhileItMoves) {
+    // Low quality may sample a map drawn a frame earlier, the others the fresh one; switching
+    // between them in motion must leave each drawing into and sampling a map of its own size.
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::Low, Quality::High, Quality::Low,
+                      Quality::Medium}) {
+        render->setQuality(q);
+        for (int i = 0; i < 2; ++i) {
+            box->transform().setPosition({-2.0f + 0.1f * i, 0.8f, 0});
+            h->frames(1);
+        }
+        box->transform().setPosition({0, 0.8f, 0});
+        h->frames(2);
+        capture();
+        EXPECT_LT(atWorld({1.3f, 0, 1.0f}).luma(), atWorld({-1.8f, 0, 1.0f}).luma() * 0.8)
+            << qualityName(q);
+    }
+}
+
 TEST_F(Visual, CastersOutOfViewCastOnlyWhereTheirShadowCanReachIt) {
     h->frames(2);
     capture();

@@ -39,7 +39,8 @@ void SceneRenderer::ensureShadowMap(int size) {
     const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
     const bool resize = shadowSize_ != size;
     // The second map only where frames sample the one before (see decideShadow).
-    for (int i = 0; i < (olderShadows_ ? 2 : 1); ++i) {
+    const int maps = pairedShadowMaps(size) ? 2 : 1;
+    for (int i = 0; i < maps; ++i) {
         glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

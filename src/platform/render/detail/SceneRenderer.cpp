@@ -445,7 +445,7 @@ void SceneRenderer::decideShadow() {
     // its rasterizer threads had filled it; the previous map, drawn a frame or more ago with
     // the matrix kept beside it, is long finished. A moving caster's shadow then trails by
     // the frames since that map, at most the quality level's refresh interval.
-    const bool older = olderShadows_ && c.valid && c.size == shadowSize_;
+    const bool older = pairedShadowMaps(shadowSize_) && c.valid && c.size == shadowSize_;
     const Mat4 olderMatrix = c.matrix;
     lightProj_ = Mat4::orthographic(lc.x - sr, lc.x + sr, lc.y - sr, lc.y + sr, lc.z - sr * 4,
                                     lc.z + sr * 2);
@@ -454,6 +454,7 @@ void SceneRenderer::decideShadow() {
     bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
     v.shadowMatrix = bias * lightProj_ * v.lightView;
     c = {true, lightRot, lc, casterSignature_, shadowSize_, 0, v.shadowMatrix};
+    if (!pairedShadowMaps(shadowSize_)) shadowDrawn_ = 0;  // the only map at this size
     shadowSampled_ = shadowDrawn_;
     if (older) {
         shadowDrawn_ = 1 - shadowDrawn_;

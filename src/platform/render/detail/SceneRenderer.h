@@ -168,6 +168,10 @@ private:
     int shadowDrawn_ = 0;    // the slot holding the latest map
     int shadowSampled_ = 0;  // the slot this frame's objects sample
     bool olderShadows_ = false;
+    // Whether frames sample the previous map. Not for maps over 512 texels: the second one
+    // and the driver's work it lets run on cost more resident memory (4-5 MB at 1024) than the
+    // memory budget leaves.
+    bool pairedShadowMaps(int size) const { return olderShadows_ && size <= 512; }
     int shadowSize_ = 0;
     bool shadowSoft_ = true;
     uint32_t whiteTex_ = 0;
