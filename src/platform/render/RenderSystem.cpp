@@ -232,6 +232,7 @@ bool RenderSystem::Impl::openWindow() {
     const std::string rendererName = renderer ? renderer : "";
     for (const char* soft : {"llvmpipe", "softpipe", "Software", "SwiftShader"})
         if (rendererName.find(soft) != std::string::npos) softwareGl = true;
+    detail::setStreamOrphaning(!softwareGl);
     if (!scene.init(options, softwareGl)) {
         log::error("render: the scene shaders failed; running headless");
         scene.shutdown();

@@ -74,11 +74,24 @@ void releaseCompilerAfterUse() {
     malloc_trim(0);
 }
 
+namespace {
+bool g_orphan = true;
+}
+
+void setStreamOrphaning(bool on) {
+    g_orphan = on;
+}
+bool streamOrphaning() {
+    return g_orphan;
+}
+
 void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void* data,
                   size_t bytes) {
     glBindBuffer(target, buffer);
-    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    const bool grow = bytes > capacity;
+    if (grow) capacity = std::max(bytes, capacity * 2);
+    if (grow || g_orphan)
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 

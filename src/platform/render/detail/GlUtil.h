@@ -18,10 +18,16 @@ uint32_t linkProgram(const char* vertex, const char* fragment, const char* name,
 // programs of one frame share one rebuild of it. The heap's free pages are handed back then too.
 void releaseCompilerAfterUse();
 
-// Replaces the contents of a streamed buffer: orphans the old storage so the driver never
-// waits for draws that still read it, and grows the capacity geometrically.
+// Replaces the contents of a streamed buffer, growing its capacity geometrically. With
+// orphaning on (the default) the old storage is let go first, so a GPU never waits for last
+// frame's draws that still read it; off, the contents are written over in place.
 void streamUpload(uint32_t target, uint32_t buffer, size_t& capacity, const void* data,
                   size_t bytes);
+// Software GL reads vertices and indices during the draw call, on the calling thread, so
+// nothing in flight reads a buffer once its draws returned; new storage costs it an allocation
+// and a page fault for every page then written (a tenth of a millisecond a frame).
+void setStreamOrphaning(bool on);
+bool streamOrphaning();
 
 // A framebuffer of colour (RGBA8) and depth-stencil renderbuffers.
 struct Offscreen {

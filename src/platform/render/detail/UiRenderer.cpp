@@ -104,10 +104,13 @@ void UiRenderer::draw(const ImDrawData& d) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const size_t vbytes = static_cast<size_t>(d.TotalVtxCount) * sizeof(ImDrawVert);
     const size_t ibytes = static_cast<size_t>(d.TotalIdxCount) * sizeof(ImDrawIdx);
-    // New storage each frame, so the driver never waits for last frame's draws that read it.
+    // New storage each frame, so a GPU never waits for last frame's draws that read it (not
+    // on software GL, which has read them by the time the draws return).
     auto orphan = [](GLenum target, size_t& cap, size_t bytes) {
-        if (bytes > cap) cap = std::max(bytes, cap * 2);
-        glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
+        const bool grow = bytes > cap;
+        if (grow) cap = std::max(bytes, cap * 2);
+        if (grow || streamOrphaning())
+            glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
     };
     orphan(GL_ARRAY_BUFFER, vboCap_, vbytes);
     orphan(GL_ELEMENT_ARRAY_BUFFER, iboCap_, ibytes);
