@@ -18,9 +18,10 @@ namespace wf::render::detail {
 template <typename T>
 struct LiveList {
     std::vector<T*> items;
-    void add(T* p) {
-        if (std::find(items.begin(), items.end(), p) == items.end()) items.push_back(p);
-    }
+    // The engine enables a component only while it is not live and disables it only while it
+    // is, so an entry is never added twice: a search for it cost a level's load a pass over
+    // every renderer for each one.
+    void add(T* p) { items.push_back(p); }
     void remove(T* p) {
         auto it = std::find(items.begin(), items.end(), p);
         if (it != items.end()) items.erase(it);  // keeps the order: evaluation is deterministic
