@@ -115,8 +115,15 @@ bool AutoplayPopups::pressRateButton() {
         rateTried_ = true;
         return false;
     }
-    // Searched for only until it has been pressed once.
-    RateBtnHandler* handler = findObjectOfType<RateBtnHandler>();
+    // Searched for only until it has been pressed once, and again only once something was
+    // enabled or disabled since.
+    Engine* engine = Engine::instance();
+    if (!engine) return false;
+    if (engine->liveChanges() != rateSearchedAt_) {
+        rateSearchedAt_ = engine->liveChanges();
+        rateHandler_ = engine->findObjectOfType<RateBtnHandler>();
+    }
+    auto* handler = static_cast<RateBtnHandler*>(rateHandler_.get());
     auto* b = handler ? handler->gameObject().getComponent<ui::Button>() : nullptr;
     if (!b || !b->isActiveAndEnabled() || !b->interactable) return false;
     rateTried_ = true;

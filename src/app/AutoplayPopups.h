@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
+
 namespace wf {
 class Component;
 }
@@ -58,6 +60,11 @@ private:
     int turn_ = 0;            // even: plain claim, odd: by video
     bool rateTried_ = false;  // the rate button was pressed, or the game is rated already
     bool rating_ = false;     // the rating popup open now came from that button
+    // The last search for the rate button and when it ran, by the engine's count of enables and
+    // disables: searching every object each frame until the menu shows was a session's
+    // sizeable part.
+    Ref<Component> rateHandler_;
+    uint64_t rateSearchedAt_ = UINT64_MAX;
 };
 
 }  // namespace wf::app

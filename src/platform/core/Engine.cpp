@@ -97,6 +97,7 @@ void Engine::enableComponent(Component* c) {
     }
     c->live_ = true;
     ++liveCount_;
+    ++liveChanges_;
     for (int h = 0; h < 3; ++h) {
         if (c->unusedHooks_ & (1 << h)) continue;
         c->hookSlot_[h] = static_cast<int>(hooks_[h].size());
@@ -110,6 +111,7 @@ void Engine::disableComponent(Component* c) {
     if (!c->live_) return;
     c->live_ = false;
     --liveCount_;
+    ++liveChanges_;
     for (int h = 0; h < 3; ++h) {
         int slot = c->hookSlot_[h];
         if (slot >= 0 && slot < static_cast<int>(hooks_[h].size()) && hooks_[h][slot] == c) {

@@ -122,6 +122,9 @@ public:
     }
     size_t objectCount() const { return objects_.size(); }
     size_t liveComponentCount() const { return liveCount_; }
+    // Counts every enable and disable: while it stands still, a search among the live objects
+    // finds what it found before (an object shows up or leaves with its components).
+    uint64_t liveChanges() const { return liveChanges_; }
 
     // Scenes.
     Scene& activeScene() { return *active_; }
@@ -197,6 +200,7 @@ private:
     std::vector<Component*> hooks_[3];
     bool hookHoles_[3] = {false, false, false};
     size_t liveCount_ = 0;
+    uint64_t liveChanges_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> startBatch_;
     std::vector<Object*> destroyQueue_;
