@@ -639,6 +639,21 @@ TEST_F(Visual, AShadowFollowsItsCasterAcrossQualityChangesWhileItMoves) {
     }
 }
 
+TEST_F(Visual, AMovingCasterIsNotDarkenedByItsOwnShadowInAnOlderMap) {
+    // Low quality samples a map drawn a frame or two before; moving away from the light, the
+    // box's lit front comes to lie where that map still has the box.
+    render->setQuality(Quality::Low);
+    h->frames(3);
+    capture();
+    const double still = atWorld({0.3f, 0.8f, -0.81f}).luma();
+    for (int i = 1; i <= 4; ++i) {
+        box->transform().setPosition({0, 0.8f, 0.3f * i});
+        h->frames(1);
+        capture();
+        EXPECT_GT(atWorld({0.3f, 0.8f, 0.3f * i - 0.81f}).luma(), still * 0.9) << "step " << i;
+    }
+}
+
 TEST_F(Visual, CastersOutOfViewCastOnlyWhereTheirShadowCanReachIt) {
     h->frames(2);
     capture();

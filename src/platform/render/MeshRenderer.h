@@ -33,6 +33,13 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+    // The renderer's bookkeeping: the transform version it last saw and the frame it changed.
+    struct SeenMove {
+        uint32_t version = 0;
+        int64_t frame = -1000;
+    };
+    mutable SeenMove seenMove;
+
 private:
     bool ownsMesh_ = false;
 };

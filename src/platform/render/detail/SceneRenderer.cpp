@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -390,8 +391,17 @@ void SceneRenderer::gatherItems() {
             ++stats_->objectsCulled;
             continue;
         }
-        // Whatever lies outside the shadow map is drawn without the shadow lookup.
-        const int key = variantOf(mat, inShadowMap);
+        // Whatever lies outside the shadow map is drawn without the shadow lookup. So is a
+        // caster that moved lately when the level keeps maps between redraws: the map it would
+        // sample holds it where it was a frame or two ago, and its own stale shadow would lie
+        // across it in jagged patches.
+        bool stale = false;
+        if (inShadowMap && r->castShadows && quality_.shadowRefreshFrames > 1) {
+            const uint32_t version = r->transform().version();
+            if (version != r->seenMove.version) r->seenMove = {version, time::frameCount()};
+            stale = time::frameCount() - r->seenMove.frame <= quality_.shadowRefreshFrames;
+        }
+        const int key = variantOf(mat, inShadowMap && !stale);
         (transparent ? transparent_ : opaque_)
             .push_back({r, mesh, mat, transparent ? d2 : dist + radius, key,
                         !transparent && !(key & lit::kTextured) && mesh->triangleCount() > 12 &&
