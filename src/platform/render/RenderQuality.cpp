@@ -10,7 +10,10 @@ QualityLevel qualityLevel(Quality q) {
         case Quality::Low:
             return {512, false, 2, 0.4f, 0.7f, TextureFilter::Bilinear};
         case Quality::Medium:
-            return {1024, true, 2, 0.7f, 0.85f, TextureFilter::NearestMip};
+            // A 512 map with filtered edges looks close to 1024 at the chase camera's distance,
+            // and at that size software GL samples the one drawn before while it fills the next
+            // instead of stalling for it.
+            return {512, true, 2, 0.7f, 0.85f, TextureFilter::NearestMip};
         case Quality::High:
             break;
     }
